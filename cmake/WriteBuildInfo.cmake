@@ -33,6 +33,7 @@ endif()
 set(content "// Generated at build time from git metadata.
 #include \"quarn/build_info.h\"
 namespace quarn {
+extern const BuildMetadata kBuildMetadata;
 const BuildMetadata kBuildMetadata{${has}, \"${tag_version}\", \"${revision}\", \"${commit_time}\", ${modified}};
 }
 ")

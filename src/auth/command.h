@@ -1,0 +1,16 @@
+// The `auth` command family: login, status and logout per host.
+#pragma once
+
+#include <memory>
+
+#include "cli/command.h"
+#include "config/manifest.h"
+
+namespace quarn::auth {
+
+/// `auth` with `login`, `status` and `logout`.
+std::unique_ptr<cli::Command> NewCommand(const config::Manifest& manifest);
+/// A `login` command (also mounted, hidden, directly under the root).
+std::unique_ptr<cli::Command> NewLoginCommand(const config::Manifest& manifest);
+
+}  // namespace quarn::auth

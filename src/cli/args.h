@@ -1,0 +1,13 @@
+// Stock positional-argument checks.
+#pragma once
+
+#include "cli/command.h"
+
+namespace quarn::cli {
+
+ArgsFn NoArgs();
+ArgsFn MinimumNArgs(size_t n);
+ArgsFn ExactArgs(size_t n);
+ArgsFn RangeArgs(size_t min, size_t max);
+
+}  // namespace quarn::cli

@@ -1,0 +1,372 @@
+#include "cli/command.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "base/text.h"
+#include "base/text_template.h"
+#include "cli/completion.h"
+#include "cli/help_command.h"
+
+namespace quarn::cli {
+namespace {
+
+using base::Fail;
+using base::Quote;
+
+size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string suggestion(const Command& parent, std::string_view typed) {
+  std::string best;
+  size_t best_distance = 3;
+  for (const auto& child : parent.Commands()) {
+    if (!child->IsAvailable()) continue;
+    std::string name = child->Name();
+    size_t d = editDistance(base::ToLower(std::string(typed)), name);
+    if (name.starts_with(typed) && !typed.empty()) d = std::min<size_t>(d, 1);
+    if (d < best_distance) {
+      best_distance = d;
+      best = name;
+    }
+  }
+  return best;
+}
+
+// Whether `arg` is a long or short flag that consumes the following argument.
+bool takesNextArg(const Command& c, std::string_view arg) {
+  if (arg.starts_with("--")) {
+    if (arg.find('=') != std::string_view::npos) return false;
+    const Flag* f = c.LookupFlag(arg.substr(2));
+    return f != nullptr && !f->value->IsBool();
+  }
+  if (arg.size() == 2 && arg[0] == '-') {
+    const Flag* f = c.LookupShorthand(arg[1]);
+    return f != nullptr && !f->value->IsBool();
+  }
+  return false;
+}
+
+}  // namespace
+
+Command::Command(std::string use_text, std::string short_help)
+    : use(std::move(use_text)), short_(std::move(short_help)) {}
+
+std::string Command::Name() const {
+  size_t end = use.find(' ');
+  return use.substr(0, end);
+}
+
+bool Command::HasAlias(std::string_view name) const {
+  return std::find(aliases.begin(), aliases.end(), name) != aliases.end();
+}
+
+std::string Command::CommandPath() const {
+  return parent_ ? parent_->CommandPath() + " " + Name() : Name();
+}
+
+std::string Command::UseLine() const {
+  std::string line = parent_ ? parent_->CommandPath() + " " + use : use;
+  bool has_flags = !LocalFlagsForUsage().empty() || !InheritedFlagsForUsage().empty();
+  if (has_flags && line.find("[flags]") == std::string::npos) line += " [flags]";
+  return line;
+}
+
+bool Command::IsAvailable() const {
+  if (hidden || !deprecated.empty()) return false;
+  if (Runnable()) return true;
+  return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->IsAvailable(); });
+}
+
+Command& Command::AddCommand(std::unique_ptr<Command> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+std::unique_ptr<Command> Command::RemoveCommand(Command& child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() == &child) {
+      std::unique_ptr<Command> out = std::move(*it);
+      children_.erase(it);
+      out->parent_ = nullptr;
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+Command& Command::Root() { return parent_ ? parent_->Root() : *this; }
+const Command& Command::Root() const { return parent_ ? parent_->Root() : *this; }
+
+Command* Command::FindChild(std::string_view name) const {
+  for (const auto& c : children_) {
+    if (c->Name() == name || c->HasAlias(name)) return c.get();
+  }
+  return nullptr;
+}
+
+Flag* Command::LookupFlag(std::string_view name) const {
+  if (Flag* f = local_flags_.Lookup(name)) return f;
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (Flag* f = c->persistent_flags_.Lookup(name)) return f;
+  }
+  return nullptr;
+}
+
+Flag* Command::LookupShorthand(char ch) const {
+  if (Flag* f = local_flags_.LookupShorthand(ch)) return f;
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (Flag* f = c->persistent_flags_.LookupShorthand(ch)) return f;
+  }
+  return nullptr;
+}
+
+std::vector<const Flag*> Command::LocalFlagsForUsage() const {
+  std::vector<const Flag*> out = local_flags_.Visible();
+  for (const Flag* f : persistent_flags_.Visible()) out.push_back(f);
+  std::sort(out.begin(), out.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
+  return out;
+}
+
+std::vector<const Flag*> Command::InheritedFlagsForUsage() const {
+  std::vector<const Flag*> out;
+  for (const Command* c = parent_; c != nullptr; c = c->parent_) {
+    for (const Flag* f : c->persistent_flags_.Visible()) {
+      if (local_flags_.Lookup(f->name) == nullptr) out.push_back(f);
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
+  return out;
+}
+
+bool Command::FlagChanged(std::string_view name) const {
+  const Flag* f = LookupFlag(name);
+  return f != nullptr && f->changed;
+}
+
+base::Status Command::MarkFlagRequired(std::string_view name) {
+  Flag* f = LookupFlag(name);
+  if (f == nullptr) return Fail("no such flag -" + std::string(name));
+  f->required = true;
+  return {};
+}
+
+const CompleteFn* Command::FlagCompletion(std::string_view name) const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    auto it = c->flag_completions_.find(name);
+    if (it != c->flag_completions_.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+void Command::SetLazyAnnotation(std::string key, std::function<std::string()> compute) {
+  annotations_.erase(key);
+  lazy_annotations_[std::move(key)] = std::move(compute);
+}
+
+std::optional<std::string> Command::Annotation(std::string_view key) const {
+  if (auto it = annotations_.find(key); it != annotations_.end()) return it->second;
+  auto lazy = lazy_annotations_.find(key);
+  if (lazy == lazy_annotations_.end()) return std::nullopt;
+  std::string value = lazy->second();
+  lazy_annotations_.erase(lazy);
+  return annotations_.emplace(std::string(key), std::move(value)).first->second;
+}
+
+bool Command::HasAnnotation(std::string_view key) const {
+  return annotations_.contains(key) || lazy_annotations_.contains(key);
+}
+
+std::ostream& Command::Out() const {
+  if (out_) return *out_;
+  return parent_ ? parent_->Out() : std::cout;
+}
+std::ostream& Command::Err() const {
+  if (err_) return *err_;
+  return parent_ ? parent_->Err() : std::cerr;
+}
+std::istream& Command::In() const {
+  if (in_) return *in_;
+  return parent_ ? parent_->In() : std::cin;
+}
+
+base::Status Command::Execute() {
+  Command* executed = nullptr;
+  return ExecuteC(executed);
+}
+
+base::Status Command::ExecuteC(Command*& executed) {
+  if (parent_ != nullptr) return Root().ExecuteC(executed);
+  std::vector<std::string> args = args_.value_or(std::vector<std::string>{});
+  // Built on demand: most runs never need the completion request command.
+  if (!args.empty() && args[0] == kCompleteCommandName && FindChild(kCompleteCommandName) == nullptr) {
+    AddCommand(NewCompleteCommand());
+  }
+  if (!children_.empty() && FindChild("help") == nullptr) AddCommand(NewHelpCommand());
+  auto found = Find(args);
+  if (!found) {
+    executed = this;
+    return Fail(found.error());
+  }
+  executed = found->first;
+  return executed->execute(found->second);
+}
+
+base::Result<std::pair<Command*, std::vector<std::string>>> Command::Find(const std::vector<std::string>& args) {
+  Command* c = this;
+  std::vector<std::string> rest = args;
+  while (true) {
+    size_t i = 0;
+    for (; i < rest.size(); ++i) {
+      const std::string& a = rest[i];
+      if (a == "--") {
+        i = rest.size();
+        break;
+      }
+      if (a.size() > 1 && a[0] == '-') {
+        if (takesNextArg(*c, a)) ++i;
+        continue;
+      }
+      break;
+    }
+    if (i >= rest.size()) break;
+    Command* child = c->FindChild(rest[i]);
+    if (child == nullptr) {
+      if (!c->children_.empty() && !c->Runnable()) {
+        std::string msg = "unknown command " + Quote(rest[i]) + " for " + Quote(c->CommandPath());
+        if (std::string s = suggestion(*c, rest[i]); !s.empty()) msg += "; did you mean " + Quote(s) + "?";
+        return Fail(msg);
+      }
+      break;
+    }
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    c = child;
+  }
+  return std::make_pair(c, std::move(rest));
+}
+
+void Command::InitDefaultFlags() {
+  if (local_flags_.Lookup("help") == nullptr) {
+    std::string sh = LookupShorthand('h') == nullptr ? "h" : "";
+    local_flags_.Bool("help", sh, false, "help for " + Name(), &help_requested_);
+  }
+  if (parent_ == nullptr && !version.empty() && local_flags_.Lookup("version") == nullptr) {
+    std::string sh = LookupShorthand('v') == nullptr ? "v" : "";
+    local_flags_.Bool("version", sh, false, "version for " + Name(), &version_requested_);
+  }
+}
+
+base::Result<std::vector<std::string>> Command::ParseFlags(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  auto set = [this](Flag& f, std::string_view value) -> base::Status {
+    if (auto st = f.value->Set(value); !st) {
+      std::string label = f.shorthand.empty() ? "--" + f.name : "-" + f.shorthand + ", --" + f.name;
+      return Fail("invalid argument " + Quote(value) + " for " + Quote(label) + " flag: " + st.error().Message());
+    }
+    f.changed = true;
+    if (!f.deprecated.empty()) Err() << "Flag --" << f.name << " has been deprecated, " << f.deprecated << "\n";
+    return {};
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (a.starts_with("--")) {
+      size_t eq = a.find('=');
+      std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      Flag* f = LookupFlag(name);
+      if (f == nullptr) return Fail("unknown flag: --" + name);
+      if (eq != std::string::npos) {
+        QUARN_TRY(set(*f, std::string_view(a).substr(eq + 1)));
+      } else if (f->value->IsBool()) {
+        QUARN_TRY(set(*f, "true"));
+      } else if (i + 1 < args.size()) {
+        QUARN_TRY(set(*f, args[++i]));
+      } else {
+        return Fail("flag needs an argument: --" + name);
+      }
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      for (size_t j = 1; j < a.size(); ++j) {
+        Flag* f = LookupShorthand(a[j]);
+        if (f == nullptr) return Fail("unknown shorthand flag: '" + std::string(1, a[j]) + "' in " + a);
+        if (j + 1 < a.size() && a[j + 1] == '=') {
+          QUARN_TRY(set(*f, std::string_view(a).substr(j + 2)));
+          break;
+        }
+        if (f->value->IsBool()) {
+          QUARN_TRY(set(*f, "true"));
+          continue;
+        }
+        if (j + 1 < a.size()) {
+          QUARN_TRY(set(*f, std::string_view(a).substr(j + 1)));
+        } else if (i + 1 < args.size()) {
+          QUARN_TRY(set(*f, args[++i]));
+        } else {
+          return Fail("flag needs an argument: '" + std::string(1, a[j]) + "' in -" + std::string(1, a[j]));
+        }
+        break;
+      }
+      continue;
+    }
+    positional.push_back(a);
+  }
+  return positional;
+}
+
+base::Status Command::checkRequiredFlags() const {
+  std::vector<std::string> missing;
+  auto visit = [&](const FlagSet& set) {
+    for (const auto& f : set.Flags()) {
+      if (f->required && !f->changed) missing.push_back(f->name);
+    }
+  };
+  visit(local_flags_);
+  for (const Command* c = this; c != nullptr; c = c->parent_) visit(c->persistent_flags_);
+  if (missing.empty()) return {};
+  std::sort(missing.begin(), missing.end());
+  std::string msg = "required flag(s) ";
+  for (size_t i = 0; i < missing.size(); ++i) msg += (i ? ", " : "") + Quote(missing[i]);
+  return Fail(msg + " not set");
+}
+
+base::Status Command::execute(const std::vector<std::string>& arguments) {
+  if (disable_flag_parsing) return run(*this, arguments);
+  if (!deprecated.empty()) Err() << "Command " << Quote(Name()) << " is deprecated, " << deprecated << "\n";
+  InitDefaultFlags();
+  auto positional = ParseFlags(arguments);
+  if (!positional) return Fail(positional.error());
+  if (help_requested_) {
+    Out() << HelpText();
+    return {};
+  }
+  if (version_requested_) {
+    Out() << base::RenderTemplate(version_template, {{"Use", use}, {"Name", Name()}, {"Version", version}});
+    return {};
+  }
+  if (!Runnable()) {
+    Out() << HelpText();
+    return {};
+  }
+  if (this->args) QUARN_TRY(this->args(*this, *positional));
+  QUARN_TRY(checkRequiredFlags());
+  return run(*this, *positional);
+}
+
+}  // namespace quarn::cli

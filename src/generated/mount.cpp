@@ -1,0 +1,7 @@
+#include "generated/mount.h"
+
+namespace generated {
+
+quarn::base::Status MountModules(quarn::cli::Command&) { return {}; }
+
+}  // namespace generated

@@ -1,0 +1,13 @@
+// The hidden `__quarn` command: version and shell completion.
+#pragma once
+
+#include <memory>
+
+#include "cli/command.h"
+#include "config/manifest.h"
+
+namespace quarn {
+
+std::unique_ptr<cli::Command> NewMetaCommand(const config::Manifest& manifest);
+
+}  // namespace quarn

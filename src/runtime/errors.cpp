@@ -1,0 +1,61 @@
+#include "runtime/errors.h"
+
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "config/manifest.h"
+
+namespace quarn::runtime {
+
+std::string HTTPError::Message() const {
+  constexpr size_t kMaxBody = 200;
+  std::string snippet = body_;
+  if (snippet.size() > kMaxBody) {
+    snippet.resize(kMaxBody);
+    snippet += "…";
+  }
+  return method_ + " " + url_ + ": HTTP " + std::to_string(status_) + ": " +
+         base::TrimSpace(snippet);
+}
+
+const base::Error& ErrNotAuthenticated() {
+  static const base::Error sentinel = base::Error::New("not authenticated");
+  return sentinel;
+}
+
+base::Error NewNotAuthenticatedError() {
+  const std::string& name = config::Active()->cli.name;
+  return base::Error::Wrap("not logged in to any " + name + " host; run `" + name +
+                               " auth login` to authenticate: " + ErrNotAuthenticated().Message(),
+                           ErrNotAuthenticated());
+}
+
+std::optional<QuarnError> ClassifyError(const std::optional<base::Error>& err) {
+  if (!err) return std::nullopt;
+  if (const auto* classified = err->As<QuarnError>()) return *classified;
+  if (err->Is(ErrNotAuthenticated())) return QuarnError("not_authenticated", err->Message(), 4, err);
+  if (err->As<HTTPError>() != nullptr) return QuarnError("api_error", err->Message(), 3, err);
+  return QuarnError("general", err->Message(), 1, err);
+}
+
+int FormatError(const std::optional<base::Error>& err, std::string_view format, std::ostream& out) {
+  auto classified = ClassifyError(err);
+  if (!classified) return 0;
+  if (format == "json") {
+    nlohmann::ordered_json inner;
+    inner["code"] = classified->Code();
+    inner["message"] = classified->Message();
+    nlohmann::ordered_json envelope;
+    envelope["error"] = std::move(inner);
+    out << base::WriteJsonIndented(envelope);
+  } else {
+    out << "Error: " << classified->Message() << "\n";
+  }
+  out.flush();
+  return classified->ExitCode();
+}
+
+}  // namespace quarn::runtime
