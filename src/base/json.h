@@ -1,0 +1,54 @@
+// JSON parsing into nlohmann values and our own writer (escaping, number forms, layout).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+
+namespace quarn::base {
+
+/// Parses exactly one JSON document; white space may surround it. Integer literals that
+/// fit int64/uint64 stay integers with their exact digits, other numbers become doubles.
+/// Invalid UTF-8 inside the text is read as U+FFFD. Fails with the parser's message
+/// ("parse error at line 1, column 3: ...") on malformed input or trailing data.
+[[nodiscard]] Result<nlohmann::json> ParseJson(std::string_view text);
+/// As ParseJson, keeping object members in the order they appear.
+[[nodiscard]] Result<nlohmann::ordered_json> ParseOrderedJson(std::string_view text);
+
+/// Two-space indented JSON, one member or element per line, ": " after keys, "{}" and "[]"
+/// for empty containers, ending with a line feed. Object keys come in the value's own
+/// order: ascending bytes for nlohmann::json, insertion order for ordered_json. Non-finite
+/// doubles are written as null; use EncodeJson where they must be rejected.
+[[nodiscard]] std::string WriteJsonIndented(const nlohmann::json& value);
+[[nodiscard]] std::string WriteJsonIndented(const nlohmann::ordered_json& value);
+/// As WriteJsonIndented with no white space at all and no final line feed.
+[[nodiscard]] std::string WriteJsonCompact(const nlohmann::json& value);
+[[nodiscard]] std::string WriteJsonCompact(const nlohmann::ordered_json& value);
+
+enum class JsonLayout { kCompact, kIndented };
+
+/// As the Write functions, but fails with "json: unsupported value: NaN" (or +Inf, -Inf)
+/// when the value holds a non-finite double, and "json: unsupported value: binary" for
+/// binary values.
+[[nodiscard]] Result<std::string> EncodeJson(const nlohmann::json& value, JsonLayout layout);
+[[nodiscard]] Result<std::string> EncodeJson(const nlohmann::ordered_json& value, JsonLayout layout);
+
+/// `s` as a JSON string literal, quotes included, escaped as the writers do: \" \\ \n \r \t
+/// \b \f, other control characters as \u00XX, "<" ">" "&" U+2028 U+2029 as \u escapes,
+/// each invalid UTF-8 byte as \ufffd, everything else as it is.
+[[nodiscard]] std::string QuoteJsonString(std::string_view s);
+
+/// The number as ECMAScript converts it to text: shortest digits that read back to the same
+/// double, plain notation for 1e-6 <= |x| < 1e21, else exponent form (1e+21, 1.5e-7);
+/// -0 gives "0"; integral values have no fraction. Non-finite values give "NaN",
+/// "Infinity" or "-Infinity".
+[[nodiscard]] std::string FormatNumberECMA(double x);
+/// The number in shortest general floating form: shortest round-trip digits, plain while
+/// the decimal exponent is from -4 to 5, else exponent form with a sign and at least two
+/// exponent digits (1e+06, 1.7e+12, 1e-05). Non-finite values give "NaN", "+Inf", "-Inf".
+[[nodiscard]] std::string FormatNumberG(double x);
+
+}  // namespace quarn::base
