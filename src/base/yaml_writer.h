@@ -1,0 +1,29 @@
+// YAML rendering of JSON values: block style, natural key order, strings quoted where a reader would retype them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+
+namespace quarn::base {
+
+/// `value` as one YAML document: block style with two-space indentation (sequences inside
+/// mappings indented too), "{}" and "[]" for empty containers, mapping keys in NaturalLess
+/// order, non-ASCII text as it is, no document start marker, a final line feed.
+/// Strings are plain only where both YAML 1.1 and 1.2 readers read them back as the same
+/// string, double-quoted with escapes otherwise; invalid UTF-8 bytes become U+FFFD.
+/// Doubles, and integers up to 2^53 in magnitude, are written by FormatNumberG (1e+06);
+/// larger integers keep their exact digits; non-finite doubles are .inf, -.inf, .nan.
+/// Fails only for binary or discarded values, with "yaml: unsupported value: binary".
+[[nodiscard]] Result<std::string> WriteYaml(const nlohmann::json& value);
+
+/// Natural order of mapping keys, compared character by character: two differing letters
+/// by code point; a letter against a non-letter puts the non-letter first, except right
+/// after a shared digit, where the letter comes first; otherwise the digit runs starting
+/// there by numeric value, then by length, then by code point. A prefix sorts first.
+[[nodiscard]] bool NaturalLess(std::string_view a, std::string_view b);
+
+}  // namespace quarn::base

@@ -1,0 +1,297 @@
+#include "base/yaml_writer.h"
+
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace quarn::base {
+namespace {
+
+using nlohmann::json;
+
+std::string yaml(const json& v) {
+  auto out = WriteYaml(v);
+  EXPECT_TRUE(out.has_value()) << out.error().Message();
+  return out.value_or("");
+}
+
+TEST(WriteYamlTest, BlockLayout) {
+  const json v = json::parse(R"({
+    "name": "x",
+    "nested": {"k": "v", "e": {}},
+    "items": [1, {"b": [true, null], "a": 1}, [], {}, [1, [2, 3]], [{"z": "w"}]],
+    "list": ["a", "b"]
+  })");
+  EXPECT_EQ(yaml(v),
+            "items:\n"
+            "  - 1\n"
+            "  - a: 1\n"
+            "    b:\n"
+            "      - true\n"
+            "      - null\n"
+            "  - []\n"
+            "  - {}\n"
+            "  - - 1\n"
+            "    - - 2\n"
+            "      - 3\n"
+            "  - - z: w\n"
+            "list:\n"
+            "  - a\n"
+            "  - b\n"
+            "name: x\n"
+            "nested:\n"
+            "  e: {}\n"
+            "  k: v\n");
+}
+
+TEST(WriteYamlTest, TopLevelValues) {
+  EXPECT_EQ(yaml(json::object()), "{}\n");
+  EXPECT_EQ(yaml(json::array()), "[]\n");
+  EXPECT_EQ(yaml(json(nullptr)), "null\n");
+  EXPECT_EQ(yaml(json(false)), "false\n");
+  EXPECT_EQ(yaml(json("text")), "text\n");
+  EXPECT_EQ(yaml(json::parse(R"([{"a":1,"b":2},"x"])")), "- a: 1\n  b: 2\n- x\n");
+}
+
+TEST(WriteYamlTest, NumberForms) {
+  const json v = json::parse(
+      "[1000000, 123456, 1700000000000, 0.00001, 0.0001, 1.5, -2, 1e21, 9007199254740992,"
+      " 9007199254740993, -9007199254740993, 18446744073709551615, -9223372036854775808]");
+  EXPECT_EQ(yaml(v),
+            "- 1e+06\n"
+            "- 123456\n"
+            "- 1.7e+12\n"
+            "- 1e-05\n"
+            "- 0.0001\n"
+            "- 1.5\n"
+            "- -2\n"
+            "- 1e+21\n"
+            "- 9.007199254740992e+15\n"
+            // Beyond 2^53 integers keep every digit rather than being rounded.
+            "- 9007199254740993\n"
+            "- -9007199254740993\n"
+            "- 18446744073709551615\n"
+            "- -9223372036854775808\n");
+  EXPECT_EQ(yaml(json(std::numeric_limits<double>::infinity())), ".inf\n");
+  EXPECT_EQ(yaml(json(-std::numeric_limits<double>::infinity())), "-.inf\n");
+  EXPECT_EQ(yaml(json(std::numeric_limits<double>::quiet_NaN())), ".nan\n");
+}
+
+TEST(WriteYamlTest, UnsupportedValuesFail) {
+  auto out = WriteYaml(json{{"a", json::binary({1})}});
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error().Message(), "yaml: unsupported value: binary");
+}
+
+// Strings, how they are written, and whether that is the quoted form.
+struct StringCase {
+  std::string_view value;
+  std::string_view written;
+};
+
+const StringCase kStrings[] = {
+    {"hello", "hello"},
+    {"hello world", "hello world"},
+    {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
+    {"a:b", "a:b"},
+    {"a#b", "a#b"},
+    {"a\\b", "a\\b"},
+    {"x-y_z.w", "x-y_z.w"},
+    {"3 apples", "3 apples"},
+    {"yesterday", "yesterday"},
+    {"onion", "onion"},
+    {"nullable", "nullable"},
+    {"0b5f3c2a-1234-4abc-8def-0123456789ab", "0b5f3c2a-1234-4abc-8def-0123456789ab"},
+    {"+", "+"},
+    {"", R"("")"},
+    // Numbers in the forms of either YAML version.
+    {"123", R"("123")"},
+    {"-5", R"("-5")"},
+    {"+1", R"("+1")"},
+    {"1.5", R"("1.5")"},
+    {"1.", R"("1.")"},
+    {".5", R"(".5")"},
+    {"1e3", R"("1e3")"},
+    {"1E+3", R"("1E+3")"},
+    {"0x1F", R"("0x1F")"},
+    {"0o17", R"("0o17")"},
+    {"017", R"("017")"},
+    {"0b1010", R"("0b1010")"},
+    {"1_000", R"("1_000")"},
+    {"12:30", R"("12:30")"},
+    {"190:20:30.15", R"("190:20:30.15")"},
+    {"1.2.3", R"("1.2.3")"},
+    {".", R"(".")"},
+    {".inf", R"(".inf")"},
+    {"-.INF", R"("-.INF")"},
+    {".NaN", R"(".NaN")"},
+    {"2024-01-02", R"("2024-01-02")"},
+    {"2024-01-02T03:04:05Z", R"("2024-01-02T03:04:05Z")"},
+    // Booleans and nulls, 1.1 spellings included, in any case.
+    {"true", R"("true")"},
+    {"True", R"("True")"},
+    {"FALSE", R"("FALSE")"},
+    {"yes", R"("yes")"},
+    {"No", R"("No")"},
+    {"ON", R"("ON")"},
+    {"off", R"("off")"},
+    {"y", R"("y")"},
+    {"N", R"("N")"},
+    {"null", R"("null")"},
+    {"Null", R"("Null")"},
+    {"~", R"("~")"},
+    {"<<", R"("<<")"},
+    {"=", R"("=")"},
+    // Indicators and structure.
+    {"-", R"("-")"},
+    {"- item", R"("- item")"},
+    {"-x", R"("-x")"},
+    {"---", R"("---")"},
+    {"...", R"("...")"},
+    {"?x", R"("?x")"},
+    {":x", R"(":x")"},
+    {",x", R"(",x")"},
+    {"[x]", R"("[x]")"},
+    {"{x}", R"("{x}")"},
+    {"#x", R"("#x")"},
+    {"&x", R"("&x")"},
+    {"*x", R"("*x")"},
+    {"!x", R"("!x")"},
+    {"|x", R"("|x")"},
+    {">x", R"(">x")"},
+    {"'x'", R"("'x'")"},
+    {"\"x\"", R"("\"x\"")"},
+    {"%x", R"("%x")"},
+    {"@x", R"("@x")"},
+    {"`x`", R"("`x`")"},
+    {"a: b", R"("a: b")"},
+    {"a:", R"("a:")"},
+    {"a #b", R"("a #b")"},
+    {" lead", R"(" lead")"},
+    {"trail ", R"("trail ")"},
+    // Line breaks and other characters that must be escaped.
+    {"line1\nline2", R"("line1\nline2")"},
+    {"line\n", R"("line\n")"},
+    {"\ttab", R"("\ttab")"},
+    {"cr\r", R"("cr\r")"},
+    {"back\\slash \"q\"\n", R"("back\\slash \"q\"\n")"},
+    {std::string_view("nul\0", 4), R"("nul\u0000")"},
+    {"bell\x07", R"("bell\u0007")"},
+    {"del\x7F", R"("del\u007F")"},
+    {"nel\xC2\x85", R"("nel\u0085")"},
+    {"ls\xE2\x80\xA8", R"("ls\u2028")"},
+    {"\xEF\xBB\xBF" "bom", R"("\uFEFFbom")"},
+};
+
+TEST(WriteYamlStringTest, QuotedExactlyWhereNeeded) {
+  for (const auto& c : kStrings) {
+    EXPECT_EQ(yaml(json(std::string(c.value))), std::string(c.written) + "\n")
+        << testing::PrintToString(c.value);
+  }
+}
+
+// A plain scalar must not be one that a reader would take for null, a boolean or a number.
+void expectReadsBackAsString(const YAML::Node& node, std::string_view want) {
+  ASSERT_TRUE(node.IsScalar()) << want;
+  EXPECT_EQ(node.Scalar(), want);
+  if (node.Tag() == "!") return;  // quoted: always a string
+  bool b = false;
+  double d = 0;
+  long long i = 0;
+  EXPECT_FALSE(YAML::convert<bool>::decode(node, b)) << want;
+  EXPECT_FALSE(YAML::convert<double>::decode(node, d)) << want;
+  EXPECT_FALSE(YAML::convert<long long>::decode(node, i)) << want;
+}
+
+TEST(WriteYamlStringTest, ReaderGetsTheSameStrings) {
+  json values = json::array();
+  json mapping = json::object();
+  for (const auto& c : kStrings) {
+    values.push_back(std::string(c.value));
+    mapping[std::string(c.value)] = std::string(c.value);
+  }
+  const YAML::Node seq = YAML::Load(yaml(values));
+  ASSERT_TRUE(seq.IsSequence());
+  ASSERT_EQ(seq.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    expectReadsBackAsString(seq[i], values[i].get<std::string>());
+  }
+  const YAML::Node map = YAML::Load(yaml(mapping));
+  ASSERT_TRUE(map.IsMap());
+  ASSERT_EQ(map.size(), mapping.size());
+  for (const auto& entry : map) {
+    const auto key = entry.first.Scalar();
+    ASSERT_TRUE(mapping.contains(key)) << key;
+    expectReadsBackAsString(entry.first, key);
+    expectReadsBackAsString(entry.second, mapping[key].get<std::string>());
+  }
+}
+
+TEST(WriteYamlStringTest, InvalidUtf8IsReplaced) {
+  EXPECT_EQ(yaml(json("a\xFF" "b")), "a\xEF\xBF\xBD" "b\n");
+  EXPECT_EQ(yaml(json{{"k\xFE", "\xE2\x82"}}), "k\xEF\xBF\xBD: \xEF\xBF\xBD\xEF\xBF\xBD\n");
+}
+
+TEST(WriteYamlTest, LongKeysUseTheExplicitForm) {
+  const std::string key(1500, 'k');
+  const json v = {{key, 1}, {"nested", {{key, {{"a", 1}}}}}};
+  const std::string out = yaml(v);
+  EXPECT_EQ(out.substr(0, 2), "? ");
+  const YAML::Node node = YAML::Load(out);
+  EXPECT_EQ(node[key].as<int>(), 1);
+  EXPECT_EQ(node["nested"][key]["a"].as<int>(), 1);
+}
+
+TEST(WriteYamlTest, MappingKeysInNaturalOrder) {
+  const std::vector<std::string> want = {"_x", "9", "10", "Z", "a", "b", "item2", "item10", "item10a"};
+  json v = json::object();
+  for (const auto& k : want) v[k] = 0;
+  std::string expected;
+  for (const auto& k : want) expected += (k == "9" || k == "10" ? "\"" + k + "\"" : k) + ": 0\n";
+  EXPECT_EQ(yaml(v), expected);
+}
+
+struct LessCase {
+  std::string_view a;
+  std::string_view b;
+  bool less;
+};
+
+TEST(NaturalLessTest, Comparisons) {
+  const LessCase cases[] = {
+      {"a", "b", true},
+      {"b", "a", false},
+      {"a", "a", false},
+      {"", "a", true},
+      {"a", "", false},
+      {"a", "a1", true},     // a prefix first
+      {"A", "a", true},      // letters by code point
+      {"Z", "a", true},
+      {"z", "\xC3\xA9", true},
+      {"item2", "item10", true},
+      {"item10", "item2", false},
+      {"a9", "a10", true},
+      {"x2y", "x10a", true},
+      {"a1", "a01", true},   // equal value: the shorter run first
+      {"a01", "a1", false},
+      {"a19", "a105", true}, // 105 after 19, the zero counts with the shared 1
+      {"a105", "a19", false},
+      {"a1", "ab", true},    // a non-letter before a letter
+      {"ab", "a1", false},
+      {"a_", "ab", true},
+      {"1", "a", true},
+      {"1a", "1_", true},    // after a shared digit the letter comes first
+      {"1_", "1a", false},
+      {"11a", "11-", true},
+      {"a-", "a_", true},    // neither letters nor digits: by code point
+      {"a_", "a-", false},
+      {"v\xD9\xA3", "v\xD9\xA4", true},  // digits of other scripts compare too
+  };
+  for (const auto& c : cases) EXPECT_EQ(NaturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+}  // namespace
+}  // namespace quarn::base
