@@ -65,7 +65,10 @@ std::string plainForm(const Decimal& d) {
 
 std::string exponentForm(const Decimal& d, int minExponentDigits) {
   std::string out = d.digits.substr(0, 1);
-  if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+  if (d.digits.size() > 1) {
+    out += '.';
+    out.append(d.digits, 1);
+  }
   const int exp = d.point - 1;
   out += exp < 0 ? "e-" : "e+";
   std::string expDigits = std::to_string(exp < 0 ? -exp : exp);

@@ -86,7 +86,12 @@ std::string Quote(std::string_view s) {
   return out;
 }
 
-std::string FormatList(std::span<const std::string> items) { return "[" + Join(items, " ") + "]"; }
+std::string FormatList(std::span<const std::string> items) {
+  std::string out = "[";
+  out += Join(items, " ");
+  out += ']';
+  return out;
+}
 
 std::string FormatDuration(std::chrono::nanoseconds d) {
   const std::int64_t n = d.count();
