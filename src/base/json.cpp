@@ -19,11 +19,37 @@ std::string exceptionText(const nlohmann::json::exception& e) {
   return std::string(text);
 }
 
+// Deeper documents are refused so the recursive writers cannot exhaust the stack.
+constexpr int kMaxDepth = 10000;
+
+bool tooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 template <class J>
 Result<J> parse(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) {
     return Fail("parse error at line 1, column 1: unexpected byte order mark");
   }
+  if (tooDeep(text)) return Fail("parse error: exceeded max depth of " + std::to_string(kMaxDepth));
   std::string repaired;
   if (!IsValidUtf8(text)) {
     repaired = ToValidUtf8(text);

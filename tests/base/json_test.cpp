@@ -53,6 +53,17 @@ TEST(ParseJsonTest, RejectsMalformedInputAndTrailingData) {
   EXPECT_NE(trailing.find("expected end of input"), std::string::npos) << trailing;
 }
 
+TEST(ParseJsonTest, RefusesVeryDeepNesting) {
+  const std::string deep = std::string(10001, '[') + std::string(10001, ']');
+  auto v = ParseJson(deep);
+  ASSERT_FALSE(v.has_value());
+  EXPECT_EQ(v.error().Message(), "parse error: exceeded max depth of 10000");
+  const std::string limit = std::string(10000, '[') + std::string(10000, ']');
+  EXPECT_TRUE(ParseJson(limit).has_value());
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(ParseJson("[\"" + std::string(20000, '[') + "\\\"\"]").has_value());
+}
+
 TEST(ParseJsonTest, InvalidUtf8InStringsBecomesReplacementCharacters) {
   auto v = ParseJson("[\"a\xFF" "b\"]");
   ASSERT_TRUE(v.has_value()) << v.error().Message();
