@@ -11,7 +11,7 @@ if(GIT AND EXISTS ${SRC}/.git)
     set(revision "")
   endif()
   if(revision)
-    execute_process(COMMAND ${GIT} -C ${SRC} show -s --format=%cI HEAD
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${GIT} -C ${SRC} show -s --format=%cd --date=format-local:%Y-%m-%dT%H:%M:%SZ HEAD
       OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     execute_process(COMMAND ${GIT} -C ${SRC} status --porcelain --untracked-files=no
       OUTPUT_VARIABLE dirty OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -31,7 +31,7 @@ else()
   set(has "false")
 endif()
 set(content "// Generated at build time from git metadata.
-#include \"quarn/build_info.h\"
+#include \"quarn/version.h\"
 namespace quarn {
 extern const BuildMetadata kBuildMetadata;
 const BuildMetadata kBuildMetadata{${has}, \"${tag_version}\", \"${revision}\", \"${commit_time}\", ${modified}};

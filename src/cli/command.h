@@ -100,6 +100,9 @@ class Command {
   [[nodiscard]] std::optional<std::string> Annotation(std::string_view key) const;
   [[nodiscard]] bool HasAnnotation(std::string_view key) const;
 
+  /// Keeps flag storage that lives outside the command alive as long as the command.
+  void KeepAlive(std::shared_ptr<void> storage) { kept_.push_back(std::move(storage)); }
+
   // Streams and arguments; unset ones come from the root, then the process.
   void SetArgs(std::vector<std::string> args) { args_ = std::move(args); }
   void SetOut(std::ostream* out) { out_ = out; }
@@ -141,6 +144,7 @@ class Command {
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
   std::istream* in_ = nullptr;
+  std::vector<std::shared_ptr<void>> kept_;
   bool help_requested_ = false;
   bool version_requested_ = false;
 };

@@ -18,7 +18,7 @@ std::string HTTPError::Message() const {
     snippet += "…";
   }
   return method_ + " " + url_ + ": HTTP " + std::to_string(status_) + ": " +
-         base::TrimSpace(snippet);
+         std::string(base::TrimSpace(snippet));
 }
 
 const base::Error& ErrNotAuthenticated() {

@@ -1,0 +1,171 @@
+#include "runtime/command_builder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "base/text.h"
+#include "runtime/run_handler.h"
+#include "runtime/safe_input.h"
+#include "runtime/shortcuts.h"
+
+namespace quarn::runtime {
+namespace {
+
+using base::Fail;
+using base::Quote;
+
+int64_t int64Default(const std::string& text) {
+  if (text.empty()) return 0;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (end != text.c_str() + text.size() || end == text.c_str()) return 0;
+  return v;  // strtoll saturates at the limits on overflow
+}
+
+double float64Default(const std::string& text) {
+  if (text.empty()) return 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || end == text.c_str()) return 0;
+  return v;  // strtod gives +-HUGE_VAL (infinity) beyond the range
+}
+
+bool hasOwnFlag(const cli::Command& cmd, std::string_view name) {
+  return cmd.Flags().Lookup(name) != nullptr || cmd.PersistentFlags().Lookup(name) != nullptr;
+}
+
+void addControlFlags(OperationCommand& cmd) {
+  const CommandSpec& spec = cmd.Spec();
+  ControlFlags& c = cmd.Control();
+  cli::FlagSet& flags = cmd.Flags();
+  if (spec.request_body) {
+    const std::string file = controlFlagName(cmd, "file");
+    const std::string set = controlFlagName(cmd, "set");
+    const std::string set_str = controlFlagName(cmd, "set-str");
+    std::string suffix;
+    if (spec.request_body->required) suffix = " (use --" + file + ", --" + set + ", or --" + set_str + ")";
+    c.file_flag = file;
+    flags.String(file, "f", "", "path to JSON body file, or '-' for stdin" + suffix, &c.file);
+    flags.StringArray(set, "",
+                      "set body field with type inference, e.g. --" + set +
+                          " spec.replicas=3 (repeatable; nested via dots)" + suffix,
+                      &c.set);
+    flags.StringArray(set_str, "",
+                      "set body field as string, e.g. --" + set_str + " spec.replicas=3 (repeatable; nested via dots)" +
+                          suffix,
+                      &c.set_str);
+  }
+  if (spec.output.pagination) {
+    const std::string all = controlFlagName(cmd, "all");
+    flags.Bool(all, "", false, "fetch all pages", &c.all);
+    flags.Int(controlFlagName(cmd, "max-pages"), "", 100, "maximum pages to fetch with --" + all, &c.max_pages);
+  }
+  const std::string& m = spec.method;
+  if (m == "POST" || m == "PUT" || m == "DELETE" || m == "PATCH") {
+    flags.Bool(controlFlagName(cmd, "wait"), "", false, "poll until long-running operation completes", &c.wait);
+  }
+  flags.Bool(controlFlagName(cmd, "dry-run"), "", false, "print resolved request JSON without sending it", &c.dry_run);
+}
+
+}  // namespace
+
+std::string controlFlagName(const cli::Command& cmd, std::string_view base) {
+  if (!hasOwnFlag(cmd, base)) return std::string(base);
+  const std::string prefixed = "quarn-" + std::string(base);
+  if (!hasOwnFlag(cmd, prefixed)) return prefixed;
+  for (int n = 2;; ++n) {
+    std::string candidate = prefixed + "-" + std::to_string(n);
+    if (!hasOwnFlag(cmd, candidate)) return candidate;
+  }
+}
+
+void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const ParamSpec& p) {
+  cli::FlagSet& flags = cmd.Flags();
+  const bool sensitive = isSensitiveStringParam(p);
+  cli::Flag* flag = nullptr;
+  if (p.in == "path") {
+    flag = &flags.Add(p.flag, "", p.help, cli::NewStringValue(&values.Add<std::string>(p.name, p.default_)));
+    addSafeInputFlags(cmd, p);
+    if (p.default_.empty() && !sensitive) flag->required = true;
+  } else {
+    const std::string& t = p.value_type;
+    if (t == "bool") {
+      flag = &flags.Add(p.flag, "", p.help, cli::NewBoolValue(&values.Add<bool>(p.name, p.default_ == "true")));
+    } else if (t == "int64") {
+      flag = &flags.Add(p.flag, "", p.help, cli::NewInt64Value(&values.Add<int64_t>(p.name, int64Default(p.default_))));
+    } else if (t == "float64") {
+      flag = &flags.Add(p.flag, "", p.help,
+                        cli::NewFloat64Value(&values.Add<double>(p.name, float64Default(p.default_))));
+    } else if (t == "[]bool") {
+      flag = &flags.Add(p.flag, "", p.help, cli::NewBoolSliceValue(&values.Add<std::vector<bool>>(p.name, {})));
+    } else if (t == "[]int64") {
+      flag = &flags.Add(p.flag, "", p.help, cli::NewInt64SliceValue(&values.Add<std::vector<int64_t>>(p.name, {})));
+    } else if (t == "[]float64") {
+      flag = &flags.Add(p.flag, "", p.help, cli::NewFloat64SliceValue(&values.Add<std::vector<double>>(p.name, {})));
+    } else if (t == "[]string") {
+      flag = &flags.Add(p.flag, "", p.help,
+                        cli::NewStringSliceValue(&values.Add<std::vector<std::string>>(p.name, {})));
+    } else {
+      flag = &flags.Add(p.flag, "", p.help, cli::NewStringValue(&values.Add<std::string>(p.name, p.default_)));
+      addSafeInputFlags(cmd, p);
+    }
+    if (p.required && p.default_.empty() && !sensitive && !(p.in == "variable" && has_body)) flag->required = true;
+  }
+  if (p.deprecated) flag->deprecated = "this flag is deprecated";
+}
+
+std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {
+  auto cmd = std::make_unique<OperationCommand>(spec);
+  const CommandSpec& own = cmd->Spec();
+  cmd->use = own.use;
+  cmd->aliases = own.aliases;
+  cmd->short_ = own.short_;
+  cmd->long_ = own.long_;
+  cmd->example = own.example;
+  cmd->run = runOperation;
+  for (const ParamSpec& p : own.params) bindParamFlag(*cmd, cmd->Values(), own.request_body.has_value(), p);
+  addControlFlags(*cmd);
+  cmd->hidden = own.hidden;
+  if (own.deprecated) cmd->deprecated = "this command is deprecated";
+  if (own.security && !own.security->scopes.empty()) {
+    cmd->long_ = own.short_ + "\n\nRequired scopes: " + base::Join(own.security->scopes, ", ");
+  }
+  return cmd;
+}
+
+base::Status BuildFlat(cli::Command& root, const std::string& /*module*/, const std::vector<CommandSpec>& specs) {
+  std::vector<std::unique_ptr<cli::Command>> groups;
+  std::vector<std::string> group_texts;
+  for (const CommandSpec& spec : specs) {
+    auto it = std::find(group_texts.begin(), group_texts.end(), spec.group);
+    size_t index = static_cast<size_t>(it - group_texts.begin());
+    if (it == group_texts.end()) {
+      group_texts.push_back(spec.group);
+      groups.push_back(std::make_unique<cli::Command>(base::ToLower(spec.group), spec.group + " operations"));
+    }
+    auto leaf = buildCmd(spec);
+    groups[index]->AddCommand(std::move(leaf));
+  }
+
+  std::vector<std::string> seen;
+  for (auto& group : groups) {
+    group->group_id = "modules";
+    const std::string name = group->Name();
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      return Fail("flat mount command " + Quote(name) + " conflicts with another generated command");
+    }
+    if (root.FindChild(name) != nullptr) {
+      return Fail("flat mount command " + Quote(name) + " conflicts with existing root command");
+    }
+    seen.push_back(name);
+  }
+  QUARN_TRY(ValidateShortcuts(specs, rootCommandNames(root, groups)));
+  for (auto& group : groups) root.AddCommand(std::move(group));
+  return mountShortcuts(root, specs);
+}
+
+}  // namespace quarn::runtime

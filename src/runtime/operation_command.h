@@ -1,0 +1,69 @@
+// A generated leaf command: its own copy of the record, the parameter values, the control flags.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/command.h"
+#include "runtime/command_spec.h"
+
+namespace quarn::runtime {
+
+/// Typed storage of one parameter's flag.
+using ParamValue = std::variant<std::string, bool, int64_t, double, std::vector<std::string>, std::vector<bool>,
+                                std::vector<int64_t>, std::vector<double>>;
+
+/// Parameter name -> the storage its flag writes into. Addresses stay stable.
+class ValueTable {
+ public:
+  template <class T>
+  T& Add(const std::string& name, T initial) {
+    auto& slot = values_[name];
+    slot = std::make_unique<ParamValue>(std::move(initial));
+    return std::get<T>(*slot);
+  }
+  [[nodiscard]] const ParamValue* Find(const std::string& name) const {
+    auto it = values_.find(name);
+    return it == values_.end() ? nullptr : it->second.get();
+  }
+  [[nodiscard]] ParamValue* Find(const std::string& name) {
+    auto it = values_.find(name);
+    return it == values_.end() ? nullptr : it->second.get();
+  }
+
+ private:
+  std::map<std::string, std::unique_ptr<ParamValue>> values_;
+};
+
+/// Storage and final names of the control flags; storage exists even for unregistered flags.
+struct ControlFlags {
+  std::string file;
+  std::string file_flag = "file";
+  std::vector<std::string> set;
+  std::vector<std::string> set_str;
+  bool dry_run = false;
+  bool all = false;
+  int max_pages = 100;
+  bool wait = false;
+};
+
+class OperationCommand final : public cli::Command {
+ public:
+  explicit OperationCommand(CommandSpec spec) : spec_(std::move(spec)) {}
+  [[nodiscard]] const CommandSpec& Spec() const { return spec_; }
+  [[nodiscard]] ValueTable& Values() { return values_; }
+  [[nodiscard]] const ValueTable& Values() const { return values_; }
+  [[nodiscard]] ControlFlags& Control() { return control_; }
+  [[nodiscard]] const ControlFlags& Control() const { return control_; }
+
+ private:
+  CommandSpec spec_;
+  ValueTable values_;
+  ControlFlags control_;
+};
+
+}  // namespace quarn::runtime

@@ -1,0 +1,128 @@
+#include "runtime/safe_input.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "base/text.h"
+
+namespace quarn::runtime {
+namespace {
+
+using base::Fail;
+
+constexpr std::string_view kSecretWords[] = {"password",   "secret",       "credential",  "apikey",   "privatekey",
+                                             "accesstoken", "refreshtoken", "bearertoken", "authtoken"};
+
+// Each companion holds its own storage; the command keeps it alive through the flag.
+struct CompanionStorage {
+  std::string env;
+  std::string file;
+  bool stdin_flag = false;
+};
+
+base::Result<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail("open " + path + ": " + std::strerror(errno));
+  std::ostringstream data;
+  data << in.rdbuf();
+  if (in.bad()) return Fail("read " + path + ": " + std::strerror(errno));
+  return data.str();
+}
+
+}  // namespace
+
+std::string sensitiveNameKey(std::string_view text) {
+  std::string key;
+  for (char c : text) {
+    char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) key += l;
+  }
+  return key;
+}
+
+bool isSensitiveStringParam(const ParamSpec& p) {
+  if (p.value_type != "string") return false;
+  if (base::ToLower(p.format) == "password") return true;
+  const std::string both = sensitiveNameKey(p.name + " " + p.flag);
+  for (std::string_view word : kSecretWords) {
+    if (both.find(word) != std::string::npos) return true;
+  }
+  return sensitiveNameKey(p.name) == "token" || sensitiveNameKey(p.flag) == "token";
+}
+
+void addSafeInputFlags(cli::Command& cmd, const ParamSpec& p) {
+  if (!isSensitiveStringParam(p)) return;
+  auto storage = std::make_shared<CompanionStorage>();
+  cli::FlagSet& flags = cmd.Flags();
+  const std::string& f = p.flag;
+  flags.Add(f + "-env", "", "read --" + f + " from an environment variable", cli::NewStringValue(&storage->env));
+  flags.Add(f + "-file", "", "read --" + f + " from a file", cli::NewStringValue(&storage->file));
+  flags.Add(f + "-stdin", "", "read --" + f + " from stdin", cli::NewBoolValue(&storage->stdin_flag));
+  cmd.KeepAlive(storage);
+}
+
+base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params, ValueTable& values) {
+  for (const ParamSpec& p : params) {
+    if (!isSensitiveStringParam(p)) continue;
+    const std::string& f = p.flag;
+    const cli::Flag* env = cmd.LookupFlag(f + "-env");
+    const cli::Flag* file = cmd.LookupFlag(f + "-file");
+    const cli::Flag* in = cmd.LookupFlag(f + "-stdin");
+    int given = static_cast<int>(cmd.FlagChanged(f)) + static_cast<int>(env->changed) +
+                static_cast<int>(file->changed) + static_cast<int>(in->changed);
+    if (given > 1) return Fail("use only one of --" + f + ", --" + f + "-env, --" + f + "-file, or --" + f + "-stdin");
+    if (given == 0 || cmd.FlagChanged(f)) continue;
+
+    std::string raw;
+    if (env->changed) {
+      std::string var = env->value->String();
+      const char* v = std::getenv(var.c_str());
+      if (v == nullptr || *v == '\0') return Fail("environment variable " + var + " is empty");
+      raw = v;
+    } else if (file->changed) {
+      auto content = readFile(file->value->String());
+      if (!content) return Fail(content.error());
+      raw = std::move(*content);
+    } else {
+      std::istream& input = cmd.In();
+      raw.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+      if (input.bad()) return Fail("read stdin: input error");
+    }
+    std::string value(base::TrimSpace(raw));
+    if (value.empty()) return Fail("--" + f + " value is empty");
+    ParamValue* slot = values.Find(p.name);
+    if (slot != nullptr) *slot = value;
+  }
+  return {};
+}
+
+base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<ParamSpec>& params, bool has_body) {
+  for (const ParamSpec& p : params) {
+    if (!p.required || !p.default_.empty() || !isSensitiveStringParam(p)) continue;
+    if (p.in == "variable" && has_body) continue;
+    if (!flagChangedOrDefault(cmd, p)) return Fail("required flag(s) " + base::Quote(p.flag) + " not set");
+  }
+  return {};
+}
+
+bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& p) {
+  if (cmd.FlagChanged(p.flag) || !p.default_.empty()) return true;
+  if (!isSensitiveStringParam(p)) return false;
+  return cmd.FlagChanged(p.flag + "-env") || cmd.FlagChanged(p.flag + "-file") || cmd.FlagChanged(p.flag + "-stdin");
+}
+
+std::map<std::string, bool> operationChangedFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params) {
+  std::map<std::string, bool> changed;
+  for (const ParamSpec& p : params) {
+    if (!flagChangedOrDefault(cmd, p)) continue;
+    changed[p.name] = true;
+    changed[p.flag] = true;
+  }
+  return changed;
+}
+
+}  // namespace quarn::runtime

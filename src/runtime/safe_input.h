@@ -1,0 +1,34 @@
+// Secrets as parameters: which count as sensitive, their -env/-file/-stdin companions, and the
+// rule that decides whether a parameter was supplied.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "cli/command.h"
+#include "runtime/command_spec.h"
+#include "runtime/operation_command.h"
+
+namespace quarn::runtime {
+
+/// Lower-cased text keeping only a-z and 0-9 ("X-API-Key" -> "xapikey").
+std::string sensitiveNameKey(std::string_view text);
+/// A "string" parameter whose format is "password" or whose name or flag looks like a secret.
+bool isSensitiveStringParam(const ParamSpec& p);
+
+/// Registers --F-env, --F-file and --F-stdin right after F when the parameter is sensitive.
+void addSafeInputFlags(cli::Command& cmd, const ParamSpec& p);
+/// Reads companion flags into the parameters' string storage.
+base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params, ValueTable& values);
+/// Fails with `required flag(s) "F" not set` for a required sensitive parameter given no way.
+base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<ParamSpec>& params, bool has_body);
+
+/// Whether the parameter counts as supplied: its flag given, a default, or a companion given.
+bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& p);
+/// Name and flag of every supplied parameter.
+std::map<std::string, bool> operationChangedFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params);
+
+}  // namespace quarn::runtime

@@ -1,0 +1,142 @@
+#include "config/manifest.h"
+
+#include <gtest/gtest.h>
+
+namespace quarn::config {
+namespace {
+
+TEST(Manifest, ValidationMessages) {
+  struct Case {
+    const char* doc;
+    const char* error;  // empty: loads
+  };
+  const Case cases[] = {
+      {"", "cli.name is required"},
+      {"cli: {name: x}\nauth: {default_type: ' OAuth '}", "auth.default_type oauth requires an auth.login block"},
+      {"cli: {name: x}\nauth: {default_type: ' OAuth ', login: {type: oauth_device, start_path: /s, token_path: /t}}",
+       ""},
+      {"cli: {name: x}\nauth: {default_type: token}", "auth.default_type must be one of bearer, apikey, basic, or oauth"},
+      {"cli: {name: x}\nauth: {login: {type: OAUTH_DEVICE, start_path: /s, token_path: /t}}", ""},
+      {"cli: {name: x}\nauth: {login: {type: device, start_path: /s, token_path: /t}}",
+       "auth.login.type must be \"oauth_device\""},
+      {"cli: {name: x}\nauth: {login: {type: oauth_device, start_path: /start, token_path: token}}",
+       "auth.login.start_path and auth.login.token_path must start with /"},
+      {"cli: {name: x}\nauth: {login: {type: oauth_device, start_path: start}}",
+       "auth.login.start_path and auth.login.token_path are required"},
+      {"cli: {name: x}\nauth: {login: {type: oauth_device, start_path: /s, token_path: /t, refresh_path: r}}",
+       "auth.login.refresh_path must start with /"},
+      {"cli: {name: x}\nauth: {validate: {method: GET, path: /me}}", ""},
+      {"cli: {name: x}\nauth: {validate: {path: /me, assert: {}}}", "auth.validate.assert requires field or non_empty"},
+      {"cli: {name: x}\nauth: {validate: {path: /me, assert: {non_empty: true}}}", ""},
+      {"cli: {name: x}\nupdate: {github: {owner: ' ', repo: r, asset: a}}",
+       "update.github.owner, update.github.repo, and update.github.asset are required"},
+      {"cli: {name: x}\nupdate: {}", ""},
+      {"cli: {name: x, command_path: FLAT}", ""},
+      {"cli: {name: x, command_path: tree}", "cli.command_path must be one of \"auto\", \"flat\", or \"namespaced\""},
+      {"cli: {name: x}\nworkflow: {version: 3}", ""},
+      {"cli: {name: x}\nworkflow: {version: 2, commands: [{use: a, steps: [{id: s, uses: op}]}]}",
+       "workflow.version must be 1"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: list things, steps: [{id: s, uses: op}]}]}",
+       "workflow.commands[0].use must be a single command name"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, steps: [{id: s, uses: op}]}, {use: ' a', steps: [{id: s, uses: op}]}]}",
+       "workflow command \"a\" is declared more than once"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, inputs: [{name: ' '}], steps: [{id: s, uses: op}]}]}",
+       "workflow command \"a\" input 0 name is required"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, inputs: [{name: n, type: String}], steps: [{id: s, uses: op}]}]}",
+       "workflow command \"a\" input \"n\" type \"String\" is not supported"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, inputs: [{name: n}, {name: n}], steps: [{id: s, uses: op}]}]}",
+       "workflow command \"a\" input name \"n\" is declared more than once"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, inputs: [{name: a_b}, {name: a.b}], steps: [{id: s, uses: op}]}]}",
+       "workflow command \"a\" input flag \"a-b\" is declared more than once"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a}]}", "workflow command \"a\" must have at least one step"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, steps: [{uses: op}]}]}",
+       "workflow command \"a\" steps[0].id is required"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, steps: [{id: a.b, uses: op}]}]}",
+       "workflow command \"a\" step id \"a.b\" must not contain dots"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, steps: [{id: s, uses: op}, {id: s, uses: op}]}]}",
+       "workflow command \"a\" step \"s\" is declared more than once"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, steps: [{id: s}]}]}",
+       "workflow command \"a\" step \"s\" uses is required"},
+  };
+  for (const Case& c : cases) {
+    auto m = Load(c.doc);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(m) << c.doc << "\n-> " << m.error().Message();
+    } else {
+      ASSERT_FALSE(m) << c.doc;
+      EXPECT_EQ(m.error().Message(), c.error) << c.doc;
+    }
+  }
+}
+
+TEST(Manifest, NormalisesAndFillsDefaults) {
+  auto m = Load(
+      "cli: {name: telvio}\n"
+      "auth: {default_type: ' OAuth ', api_key_header: ' X-Key ',"
+      " login: {type: ' OAUTH_DEVICE ', start_path: ' /s ', token_path: /t}}\n"
+      "workflow: {commands: [{use: ' run ', inputs: [{name: page_size}], steps: [{id: ' s ', uses: ' op '}]}]}\n");
+  ASSERT_TRUE(m) << m.error().Message();
+  EXPECT_EQ(m->cli.config_dir, "telvio");
+  EXPECT_EQ(m->cli.config_dir_env, "TELVIO_CONFIG_DIR");
+  EXPECT_EQ(m->cli.host_env, "TELVIO_HOST");
+  EXPECT_EQ(m->cli.command_path, "auto");
+  EXPECT_EQ(m->auth.default_type, "oauth");
+  EXPECT_EQ(m->auth.api_key_header, "X-Key");
+  EXPECT_EQ(m->auth.login->type, "oauth_device");
+  EXPECT_EQ(m->auth.login->start_path, "/s");
+  EXPECT_EQ(m->workflow.version, 1);
+  const WorkflowCommand& c = m->workflow.commands.at(0);
+  EXPECT_EQ(c.use, "run");
+  EXPECT_EQ(c.inputs.at(0).flag, "page-size");
+  EXPECT_EQ(c.inputs.at(0).type, "string");
+  EXPECT_EQ(c.steps.at(0).id, "s");
+  EXPECT_EQ(c.steps.at(0).uses, "op");
+}
+
+TEST(Manifest, NameIsKeptAsWrittenAndUpperCasedPlainly) {
+  auto m = Load("cli: {name: 'my-cli', config_dir: ' mine '}");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->cli.host_env, "MY-CLI_HOST");
+  EXPECT_EQ(m->cli.config_dir, " mine ");
+}
+
+TEST(Manifest, WorkflowWithoutCommandsHasVersionZero) {
+  auto m = Load("cli: {name: x}\nworkflow: {version: 3}");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->workflow.version, 0);
+}
+
+TEST(Manifest, ReaderErrorsArePrefixed) {
+  auto bad = Load("cli: [unclosed");
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().Message().starts_with("parse cli.yaml: ")) << bad.error().Message();
+  auto shape = Load("cli: {name: [a, b]}");
+  ASSERT_FALSE(shape);
+  EXPECT_TRUE(shape.error().Message().starts_with("parse cli.yaml: ")) << shape.error().Message();
+}
+
+TEST(Manifest, EmbeddedDocumentLoadsAsDescribed) {
+  const char* doc =
+      "cli:\n  name: telvio\n  short: \"Command-line tool for the Telvio observability platform\"\n\n"
+      "skill:\n  bundle: true\n\n"
+      "auth:\n  validate:\n    method: GET\n    path: /api/v2/dashboards\n    display:\n"
+      "      username_field: status\n      fallback_field: status\n";
+  EXPECT_EQ(std::string_view(doc).size(), 245u);
+  auto m = Load(doc);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->cli.short_, "Command-line tool for the Telvio observability platform");
+  EXPECT_TRUE(m->skill.bundle);
+  EXPECT_EQ(m->auth.validate->path, "/api/v2/dashboards");
+  EXPECT_EQ(m->auth.validate->display.username_field, "status");
+  EXPECT_FALSE(m->auth.validate->assert_);
+  EXPECT_FALSE(m->auth.login);
+  EXPECT_FALSE(m->update.github);
+  EXPECT_EQ(m->auth.default_type, "");
+}
+
+TEST(ManifestDeathTest, ActiveBeforeBindAborts) {
+  EXPECT_DEATH(Active(), "config: Active\\(\\) called before Bind\\(\\)");
+}
+
+}  // namespace
+}  // namespace quarn::config
