@@ -1,0 +1,76 @@
+// The hosts file: stored credentials per host, read afresh and saved atomically.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace quarn::config {
+
+/// One host's stored credential. Only non-empty, non-zero or true fields are written.
+struct HostEntry {
+  std::string auth_type;  ///< "", "bearer", "apikey" or "basic"; empty reads as bearer
+  std::string login_type;
+  std::string login_provider;
+  std::string user;
+  std::string oauth_token;
+  std::string oauth_refresh_token;
+  int64_t oauth_expires_at = 0;  ///< Unix seconds; 0 = unknown or never
+  std::string api_key;
+  std::string api_key_header;  ///< empty = "X-API-Key"
+  std::string basic_user;
+  std::string basic_password;
+  bool insecure = false;
+
+  bool operator==(const HostEntry&) const = default;
+};
+
+/// The one normal form of a hostname: trimmed, every trailing "/" removed, a leading
+/// "https://" removed, a leading "http://" kept. Prefix tests are case-sensitive.
+std::string NormalizeHostname(std::string_view host);
+
+/// The hosts file in memory, keyed by normalised hostname.
+class Hosts {
+ public:
+  Hosts() = default;
+  /// An empty record that saves to `path`.
+  explicit Hosts(std::string path) : path_(std::move(path)) {}
+
+  /// The entry stored for `host` (normalised first), or nullopt.
+  [[nodiscard]] std::optional<HostEntry> Get(std::string_view host) const;
+  /// Stores `entry` under the normal form of `host`, replacing any earlier one.
+  void Set(std::string_view host, HostEntry entry);
+  /// Removes the entry of `host` (normalised first); false when there was none.
+  /// Only the record changes; the caller saves.
+  bool Delete(std::string_view host);
+  /// Every stored hostname in ascending byte order.
+  [[nodiscard]] std::vector<std::string> Names() const;
+
+  /// Writes the whole record to Path(): parent directories are created with 0700, the
+  /// file is written to a 0600 temporary beside its target, synced and renamed over it,
+  /// so a failure leaves the previous file intact. A symbolic link at Path() is kept and
+  /// its target replaced. Errors are returned unchanged.
+  [[nodiscard]] base::Status Save() const;
+
+  [[nodiscard]] const std::string& Path() const { return path_; }
+  [[nodiscard]] const std::map<std::string, HostEntry>& Entries() const { return entries_; }
+
+ private:
+  friend base::Result<Hosts> LoadHostsFrom(std::string path);
+  std::map<std::string, HostEntry> entries_;
+  std::string path_;
+};
+
+/// Reads the hosts file at HostsPath(). A missing or empty file is an empty record;
+/// a file that does not parse fails with "parse <path>: <parser message>".
+base::Result<Hosts> LoadHosts();
+
+/// LoadHosts() for an explicit file path.
+base::Result<Hosts> LoadHostsFrom(std::string path);
+
+}  // namespace quarn::config
