@@ -15,7 +15,10 @@ function(telvio_add_layer name)
 endfunction()
 
 function(telvio_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # GCC 12 reports false -Wrestrict (and -Wmaybe-uninitialized) positives inside libstdc++'s
+  # string and std::function code at -O2.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+                         -Wno-restrict -Wno-maybe-uninitialized)
   if(TELVIO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
