@@ -1,0 +1,41 @@
+// Reads the platform's OpenAPI 3 document into operation records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+#include "base/error.h"
+#include "runtime/command_spec.h"
+
+namespace telvio::gen {
+
+/// One operation of the document as the generated table will hold it. The record's request
+/// body carries no schema function; its shape is kept beside it for the emitter.
+struct Operation {
+  quarn::runtime::CommandSpec spec;
+  std::optional<quarn::runtime::SchemaSpec> body_schema;
+};
+
+struct ApiDocument {
+  /// Host (and port) of the first server entry, without scheme or trailing "/".
+  std::string default_hostname;
+  /// Ascending by group, then by command name.
+  std::vector<Operation> operations;
+};
+
+/// Name of the operation extension that marks a paged operation; its members are "strategy",
+/// "tokenParam", "tokenField" and "limitParam".
+inline constexpr const char* kPaginationExtension = "x-pagination";
+
+/// Builds the records from a parsed document. Fails on an operation without an id or a tag,
+/// on two operations with the same command name in one group, and on unresolvable or
+/// self-referring references.
+[[nodiscard]] quarn::base::Result<ApiDocument> ReadOpenAPI(const YAML::Node& root);
+
+/// Parses the file at `path` and reads it as ReadOpenAPI does.
+[[nodiscard]] quarn::base::Result<ApiDocument> ReadOpenAPIFile(const std::string& path);
+
+}  // namespace telvio::gen
