@@ -1,9 +1,8 @@
 #include "runtime/schema_decode.h"
 
 #include <memory>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace quarn::runtime {
 namespace {

@@ -39,7 +39,9 @@ TEST(ParamHelpTest, AppendsLocationRequiredFormatAndEnum) {
       {{.name = "keyId", .in = "path", .required = true}, "keyId", "keyId (path, required)"},
       {{.name = "limit", .in = "query"}, "limit", "limit (query)"},
       {{.name = "startUnixMilli", .in = "query", .format = "int64"}, "startUnixMilli", "startUnixMilli (query, int64)"},
-      {{.name = "start", .in = "query", .required = true, .format = "int64"}, "start", "start (query, required, int64)"},
+      {{.name = "start", .in = "query", .required = true, .format = "int64"},
+       "start",
+       "start (query, required, int64)"},
       // The default is deliberately not mentioned.
       {{.name = "format", .in = "query", .default_ = "csv", .enum_ = {"csv", "jsonl"}},
        "The output format for the export.",

@@ -50,8 +50,9 @@ TEST(SkillBundleTest, SkillFrontMatterNamesTheCLI) {
 
 TEST(SkillBundleTest, IndexHasOneSectionPerRecordInTableOrder) {
   const std::string& index = file("references/modules/telvio.md");
-  ASSERT_TRUE(index.starts_with("# Module `telvio`\n\n## Source\n\n- Backend: `openapi3`\n"
-                                "- Default hostname: `localhost:8080`\n"));
+  ASSERT_TRUE(
+      index.starts_with("# Module `telvio`\n\n## Source\n\n- Backend: `openapi3`\n"
+                        "- Default hostname: `localhost:8080`\n"));
   EXPECT_TRUE(std::regex_search(index, std::regex("\n- Pinned tag: `[0-9a-f]{40}`\n- Files: "
                                                   "`docs/api/openapi.yml`\n- Resolved SHA: `[0-9a-f]{40}`\n")));
   EXPECT_EQ(count(index, std::regex("\n## [a-z]+\n")), 29u);
@@ -92,13 +93,32 @@ TEST(SkillBundleTest, IndexSectionsReadAsPromised) {
 
 TEST(SkillBundleTest, CatalogProtocolNamesItsCommands) {
   const std::string& catalog = file("references/catalog.md");
-  for (const char* s :
-       {"# Catalog Protocol\n", "## Search", "`telvio search \"<intent>\" --json`", "## Full Catalog",
-        "`telvio commands --json`", "`--include-hidden`", "`http.default_hostname`", "`hosts.yml`", "`known_errors`",
-        "## Command Detail", "`telvio commands show <path...> --json`", "## Schema", "`telvio commands schema --json`",
-        "## Sensitive Flags", "`--<flag>-env NAME`", "`--<flag>-file path`", "`--<flag>-stdin`", "## Request Bodies",
-        "`--file -`", "`--set key.path=value`", "`--set-str key.path=value`", "## Output", "`-o json`", "## Auth",
-        "`telvio auth status --hostname <host>`", "`$TELVIO_HOST`"}) {
+  for (const char* s : {"# Catalog Protocol\n",
+                        "## Search",
+                        "`telvio search \"<intent>\" --json`",
+                        "## Full Catalog",
+                        "`telvio commands --json`",
+                        "`--include-hidden`",
+                        "`http.default_hostname`",
+                        "`hosts.yml`",
+                        "`known_errors`",
+                        "## Command Detail",
+                        "`telvio commands show <path...> --json`",
+                        "## Schema",
+                        "`telvio commands schema --json`",
+                        "## Sensitive Flags",
+                        "`--<flag>-env NAME`",
+                        "`--<flag>-file path`",
+                        "`--<flag>-stdin`",
+                        "## Request Bodies",
+                        "`--file -`",
+                        "`--set key.path=value`",
+                        "`--set-str key.path=value`",
+                        "## Output",
+                        "`-o json`",
+                        "## Auth",
+                        "`telvio auth status --hostname <host>`",
+                        "`$TELVIO_HOST`"}) {
     EXPECT_NE(catalog.find(s), std::string::npos) << s;
   }
 }

@@ -9,8 +9,8 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/gen/naming.h"
@@ -47,13 +47,34 @@ std::string joined(const std::vector<std::string>& v) {
 
 TEST(TableTest, HasItsGroupsInOrder) {
   const std::map<std::string, int> want = {
-      {"alerts", 1},         {"authdomains", 5},      {"authz", 1},         {"channels", 7},
-      {"cloudintegration", 13}, {"dashboard", 24},    {"downtimeschedules", 5}, {"features", 1},
-      {"fields", 2},         {"gateway", 8},          {"global", 1},        {"health", 3},
-      {"inframonitoring", 12}, {"llmpricingrules", 5}, {"logs", 3},         {"metrics", 20},
-      {"orgs", 2},           {"preferences", 6},      {"querier", 3},       {"role", 5},
-      {"routepolicies", 5},  {"rules", 13},           {"serviceaccount", 17}, {"sessions", 7},
-      {"spanmapper", 9},     {"stats", 1},            {"tracedetail", 3},   {"users", 28},
+      {"alerts", 1},
+      {"authdomains", 5},
+      {"authz", 1},
+      {"channels", 7},
+      {"cloudintegration", 13},
+      {"dashboard", 24},
+      {"downtimeschedules", 5},
+      {"features", 1},
+      {"fields", 2},
+      {"gateway", 8},
+      {"global", 1},
+      {"health", 3},
+      {"inframonitoring", 12},
+      {"llmpricingrules", 5},
+      {"logs", 3},
+      {"metrics", 20},
+      {"orgs", 2},
+      {"preferences", 6},
+      {"querier", 3},
+      {"role", 5},
+      {"routepolicies", 5},
+      {"rules", 13},
+      {"serviceaccount", 17},
+      {"sessions", 7},
+      {"spanmapper", 9},
+      {"stats", 1},
+      {"tracedetail", 3},
+      {"users", 28},
       {"vortan", 3},
   };
   EXPECT_EQ(Table().size(), 213u);
@@ -100,9 +121,9 @@ TEST(TableTest, ParameterCounts) {
     }
   });
   const std::map<std::string, int> want = {
-      {"all", 231},         {"in:path", 124},          {"in:query", 107},  {"type:string", 189},
-      {"type:int64", 38},   {"type:bool", 4},          {"format:int64", 17}, {"required:path", 124},
-      {"required:query", 16}, {"described", 9},        {"enum or default", 1},
+      {"all", 231},           {"in:path", 124}, {"in:query", 107},      {"type:string", 189},
+      {"type:int64", 38},     {"type:bool", 4}, {"format:int64", 17},   {"required:path", 124},
+      {"required:query", 16}, {"described", 9}, {"enum or default", 1},
   };
   EXPECT_EQ(params, want);
   size_t most = 0;
@@ -305,14 +326,14 @@ TEST(TableTest, SecurityHints) {
       ++scopes[joined(s.security->scopes)];
     }
   }
-  EXPECT_EQ(absent, (std::vector<std::string>{
-                        "authz authz-check", "global get-global-config", "health healthz", "health livez",
-                        "health readyz", "serviceaccount get-my-service-account",
-                        "serviceaccount update-my-service-account", "sessions create-session-by-email-password",
-                        "sessions create-session-by-google-callback", "sessions create-session-by-oidc-callback",
-                        "sessions create-session-by-saml-callback", "sessions get-session-context",
-                        "sessions rotate-session", "users forgot-password", "users reset-password",
-                        "users verify-reset-password-token"}));
+  EXPECT_EQ(absent,
+            (std::vector<std::string>{
+                "authz authz-check", "global get-global-config", "health healthz", "health livez", "health readyz",
+                "serviceaccount get-my-service-account", "serviceaccount update-my-service-account",
+                "sessions create-session-by-email-password", "sessions create-session-by-google-callback",
+                "sessions create-session-by-oidc-callback", "sessions create-session-by-saml-callback",
+                "sessions get-session-context", "sessions rotate-session", "users forgot-password",
+                "users reset-password", "users verify-reset-password-token"}));
   EXPECT_EQ(empty, (std::vector<std::string>{"sessions delete-session", "users get-my-user",
                                              "users get-my-user-deprecated", "users update-my-user-v2"}));
   const std::map<std::string, int> want = {

@@ -250,13 +250,14 @@ FileSet EmitBundleSource(const FileSet& bundle, const std::string& root, const s
     src += "};\n\n";
     entries += fmt::format("    files.push_back({{{}, join(kFile{})}});\n", CppString(path), n);
   }
-  src += "template <size_t N>\nstd::string join(const std::string_view (&pieces)[N]) {\n"
-         "  std::string out;\n  for (std::string_view p : pieces) out += p;\n  return out;\n}\n\n"
-         "}  // namespace\n\n"
-         "const std::vector<SkillFile>& SkillBundle() {\n"
-         "  static const std::vector<SkillFile> bundle = [] {\n"
-         "    std::vector<SkillFile> files;\n" +
-         entries + "    return files;\n  }();\n  return bundle;\n}\n\n}  // namespace telvio::generated\n";
+  src +=
+      "template <size_t N>\nstd::string join(const std::string_view (&pieces)[N]) {\n"
+      "  std::string out;\n  for (std::string_view p : pieces) out += p;\n  return out;\n}\n\n"
+      "}  // namespace\n\n"
+      "const std::vector<SkillFile>& SkillBundle() {\n"
+      "  static const std::vector<SkillFile> bundle = [] {\n"
+      "    std::vector<SkillFile> files;\n" +
+      entries + "    return files;\n  }();\n  return bundle;\n}\n\n}  // namespace telvio::generated\n";
   out["skill_bundle.cpp"] = src;
   return out;
 }

@@ -49,8 +49,8 @@ void emitParam(std::string& out, const ParamSpec& p) {
 void emitRecord(std::string& out, const CommandSpec& s, const std::string& schemaConstant) {
   out += "  t.push_back(CommandSpec{\n";
   out += fmt::format("      .group = {},\n      .use = {},\n", CppString(s.group), CppString(s.use));
-  out += fmt::format("      .short_ = {},\n      .operation_id = {},\n", CppString(s.short_),
-                     CppString(s.operation_id));
+  out +=
+      fmt::format("      .short_ = {},\n      .operation_id = {},\n", CppString(s.short_), CppString(s.operation_id));
   out += fmt::format("      .method = {},\n      .path_tpl = {},\n      .default_hostname = kDefaultHostname,\n",
                      CppString(s.method), CppString(s.path_tpl));
   if (!s.params.empty()) {
@@ -158,11 +158,21 @@ std::string CppString(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           out += fmt::format("\\{:03o}", c);  // octal escapes end after three digits

@@ -1,9 +1,9 @@
 #include "tools/gen/generate.h"
 
+#include <yaml-cpp/yaml.h>
+
 #include <cctype>
 #include <filesystem>
-
-#include <yaml-cpp/yaml.h>
 
 #include "tools/gen/emit_skill.h"
 #include "tools/gen/openapi_reader.h"

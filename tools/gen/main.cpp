@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
     auto diffs = telvio::gen::Compare(out, *files, telvio::gen::IsGeneratedPath);
     for (const auto& d : diffs) std::fprintf(stderr, "%s\n", d.c_str());
     if (!diffs.empty()) {
-      std::fprintf(stderr, "telvio_gen: %s is out of date; run telvio_gen --root <repo> to regenerate\n",
-                   out.c_str());
+      std::fprintf(stderr, "telvio_gen: %s is out of date; run telvio_gen --root <repo> to regenerate\n", out.c_str());
       return 1;
     }
     return 0;

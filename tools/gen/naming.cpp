@@ -12,11 +12,25 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Must match the runtime's table renderer, which falls back to the same order.
 constexpr std::array<std::string_view, 19> kPreferredColumns = {
-    "metadata.name", "name",         "metadata.namespace", "namespace",
-    "status.phase",  "phase",        "status.ready",       "kind",
-    "type",          "spec.provider", "spec.region",       "status.version",
-    "spec.version",  "metadata.creationTimestamp",         "creationTimestamp",
-    "id",            "uid",          "uuid",               "modelName",
+    "metadata.name",
+    "name",
+    "metadata.namespace",
+    "namespace",
+    "status.phase",
+    "phase",
+    "status.ready",
+    "kind",
+    "type",
+    "spec.provider",
+    "spec.region",
+    "status.version",
+    "spec.version",
+    "metadata.creationTimestamp",
+    "creationTimestamp",
+    "id",
+    "uid",
+    "uuid",
+    "modelName",
 };
 constexpr size_t kMaxColumns = 6;
 

@@ -96,8 +96,7 @@ Result<ParamSpec> readParam(const RefResolver& refs, const YAML::Node& raw) {
 
 // Path-level parameters first, then the operation's own; an operation parameter with the same
 // name and location replaces the path-level one in place.
-Result<std::vector<ParamSpec>> readParams(const RefResolver& refs, const YAML::Node& pathItem,
-                                          const YAML::Node& op) {
+Result<std::vector<ParamSpec>> readParams(const RefResolver& refs, const YAML::Node& pathItem, const YAML::Node& op) {
   std::vector<ParamSpec> params;
   for (const YAML::Node& list : {pathItem["parameters"], op["parameters"]}) {
     if (!list || !list.IsSequence()) continue;

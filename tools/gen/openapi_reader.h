@@ -1,11 +1,11 @@
 // Reads the platform's OpenAPI 3 document into operation records.
 #pragma once
 
+#include <yaml-cpp/yaml.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <yaml-cpp/yaml.h>
 
 #include "base/error.h"
 #include "runtime/command_spec.h"

@@ -1,10 +1,10 @@
 // Reduces JSON-schema nodes of the API document to SchemaSpec trees, references expanded.
 #pragma once
 
+#include <yaml-cpp/yaml.h>
+
 #include <string>
 #include <vector>
-
-#include <yaml-cpp/yaml.h>
 
 #include "base/error.h"
 #include "runtime/command_spec.h"
