@@ -46,8 +46,17 @@ void TestServer::record() {
       r.headers.emplace_back(k, v);
     }
     std::lock_guard lock(mu_);
+    in_flight_[&req] = requests_.size();
     requests_.push_back(std::move(r));
     return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // The body is read only after routing; it is filled in before the response goes out.
+  server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    std::lock_guard lock(mu_);
+    auto it = in_flight_.find(&req);
+    if (it == in_flight_.end()) return;
+    requests_[it->second].body = req.body;
+    in_flight_.erase(it);
   });
 }
 

@@ -1,6 +1,7 @@
 // In-process loopback HTTP(S) servers on 127.0.0.1 that record what they receive.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,8 +29,8 @@ struct RecordedRequest {
 };
 
 /// A cpp-httplib server on 127.0.0.1 and a free port, served from a background thread.
-/// Add routes through Routes() before Start(); every request is recorded before its
-/// handler runs. Stopped on destruction.
+/// Add routes through Routes() before Start(); every request is recorded (its body once
+/// the handler has read it) before the response is sent. Stopped on destruction.
 ///
 ///   TestServer server;
 ///   server.Routes().Get("/x", [](const httplib::Request&, httplib::Response& res) {
@@ -70,6 +71,7 @@ class TestServer {
   std::thread thread_;
   mutable std::mutex mu_;
   std::vector<RecordedRequest> requests_;
+  std::map<const httplib::Request*, size_t> in_flight_;
 };
 
 /// A port on 127.0.0.1 where nothing listens (bound, then released).

@@ -1,0 +1,91 @@
+// The one road to HTTP: base URL, body encoding, request building, 401 refresh, DoRaw.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "runtime/auth_scheme.h"
+#include "runtime/context.h"
+#include "runtime/http_client_chain.h"
+#include "runtime/http_transport.h"
+#include "runtime/retry.h"
+
+namespace quarn::runtime {
+
+/// Called at most once per exchange after a 401 to obtain a fresh credential.
+using RefreshAuthFunc = std::function<base::Result<AuthenticatorPtr>(const Context&)>;
+
+/// The options of one exchange, passed by value.
+struct HostOptions {
+  AuthenticatorPtr auth;  ///< applied to every request built from these options; may be null
+  RefreshAuthFunc refresh_auth;  ///< may be empty
+  std::shared_ptr<Transport> transport;  ///< innermost transport instead of libcurl; `insecure` then has no effect
+  bool insecure = false;  ///< skip TLS certificate verification
+  std::chrono::nanoseconds timeout{0};  ///< whole exchange, retries and waits included; 0 = 30 s
+  std::map<std::string, std::string> headers;  ///< set last, so they override every other header
+  bool debug = false;  ///< trace the exchange and retry waits
+  int retries = 0;  ///< 0: 3 retries of GET/HEAD/OPTIONS; > 0: that many of any method; < 0: none
+  std::string user_agent;  ///< empty: no User-Agent header
+  std::string accept;  ///< empty: "application/json"
+  SleepFunc sleep;  ///< retry waits; empty = sleep on this thread (tests inject a recorder)
+  std::ostream* debug_out = nullptr;  ///< trace and retry lines; nullptr = standard error
+};
+
+/// Raw bytes sent as they are, with Content-Type application/json.
+struct RawBody {
+  std::string bytes;
+};
+/// A form, sent as application/x-www-form-urlencoded with keys in byte order.
+using FormValues = std::map<std::string, std::vector<std::string>>;
+/// No body, raw bytes, a form, or a JSON value (sent compact, as application/json).
+using RequestBody = std::variant<std::monostate, RawBody, FormValues, nlohmann::json, nlohmann::ordered_json>;
+
+/// The outcome of a 2xx exchange.
+struct RawResult {
+  std::string body;
+  int status_code = 0;
+  Header header;
+};
+
+/// A request as it would be sent: request.body holds the encoded bytes.
+struct ResolvedRequest {
+  Request request;
+  std::string content_type;  ///< of the encoded body; "" without a body
+};
+
+/// "https://" + host unless it starts with "http://" or "https://" (case-sensitive),
+/// trimmed, trailing slashes removed. Fails with "empty hostname" for a blank one.
+base::Result<std::string> BaseURL(std::string_view hostname);
+
+/// Builds the request: base URL + `path` (already escaped, query attached), the encoded
+/// body, then the credential ("apply auth: ..."), Accept, User-Agent, Content-Type and
+/// options.headers, each replacing what came before. Fails with "empty hostname",
+/// "marshal request body: ..." or the URL parser's own message.
+base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::string_view method,
+                                             std::string_view path, const RequestBody& body,
+                                             const HostOptions& options);
+
+/// One exchange: a RawResult for 2xx; an HTTPError (method, URL, status, whole body) for
+/// any other status after retries; "<METHOD> <URL>: <cause>" for failures below HTTP. A
+/// 401 with options.refresh_auth set refreshes the credential ("refresh auth after 401:
+/// ...") and repeats the request once with it.
+base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
+                                  std::string_view path, const RequestBody& body, const HostOptions& options);
+
+/// DoRawFull's body. On a non-2xx status the error is the HTTPError, whose Body() holds
+/// the response body for callers reading an error document.
+base::Result<std::string> DoRaw(const Context& ctx, std::string_view hostname, std::string_view method,
+                                std::string_view path, const RequestBody& body, const HostOptions& options);
+
+}  // namespace quarn::runtime
