@@ -330,6 +330,7 @@ std::vector<std::string> Hosts::Names() const {
 }
 
 base::Status Hosts::Save() const {
+  if (path_.empty()) return base::Fail("save hosts: no file path");
   const fs::path path(path_);
   QUARN_TRY(makeDirs(path.parent_path()));
   auto data = encodeHosts(entries_);

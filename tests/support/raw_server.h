@@ -1,0 +1,34 @@
+// A loopback TCP server answering every connection with fixed bytes, for malformed or unusual responses.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace quarn::testing {
+
+/// Listens on 127.0.0.1 and a free port; for each connection it reads the request head,
+/// writes `response` exactly as given and closes. Stopped on destruction.
+class RawServer {
+ public:
+  explicit RawServer(std::string response);
+  ~RawServer();
+  RawServer(const RawServer&) = delete;
+  RawServer& operator=(const RawServer&) = delete;
+
+  /// "http://127.0.0.1:<port>".
+  [[nodiscard]] std::string URL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  /// Connections served so far.
+  [[nodiscard]] int Connections() const { return connections_; }
+
+ private:
+  void serve();
+  std::string response_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+}  // namespace quarn::testing
