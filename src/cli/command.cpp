@@ -87,16 +87,31 @@ std::string Command::UseLine() const {
 bool Command::IsAvailable() const {
   if (hidden || !deprecated.empty()) return false;
   if (Runnable()) return true;
-  return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->IsAvailable(); });
+  const auto& children = Commands();
+  return std::any_of(children.begin(), children.end(), [](const auto& c) { return c->IsAvailable(); });
+}
+
+const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
+  loadChildren();
+  return children_;
+}
+
+void Command::loadChildren() const {
+  if (!loader_) return;
+  auto loader = std::move(loader_);
+  loader_ = nullptr;
+  loader(const_cast<Command&>(*this));
 }
 
 Command& Command::AddCommand(std::unique_ptr<Command> child) {
+  loadChildren();
   child->parent_ = this;
   children_.push_back(std::move(child));
   return *children_.back();
 }
 
 std::unique_ptr<Command> Command::RemoveCommand(Command& child) {
+  loadChildren();
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == &child) {
       std::unique_ptr<Command> out = std::move(*it);
@@ -112,7 +127,7 @@ Command& Command::Root() { return parent_ ? parent_->Root() : *this; }
 const Command& Command::Root() const { return parent_ ? parent_->Root() : *this; }
 
 Command* Command::FindChild(std::string_view name) const {
-  for (const auto& c : children_) {
+  for (const auto& c : Commands()) {
     if (c->Name() == name || c->HasAlias(name)) return c.get();
   }
   return nullptr;
@@ -215,7 +230,7 @@ base::Status Command::ExecuteC(Command*& executed) {
   if (!args.empty() && args[0] == kCompleteCommandName && FindChild(kCompleteCommandName) == nullptr) {
     AddCommand(NewCompleteCommand());
   }
-  if (!children_.empty() && FindChild("help") == nullptr) AddCommand(NewHelpCommand());
+  if (!Commands().empty() && FindChild("help") == nullptr) AddCommand(NewHelpCommand());
   auto found = Find(args);
   if (!found) {
     executed = this;
@@ -245,7 +260,7 @@ base::Result<std::pair<Command*, std::vector<std::string>>> Command::Find(const 
     if (i >= rest.size()) break;
     Command* child = c->FindChild(rest[i]);
     if (child == nullptr) {
-      if (!c->children_.empty() && !c->Runnable()) {
+      if (!c->Commands().empty() && !c->Runnable()) {
         std::string msg = "unknown command " + Quote(rest[i]) + " for " + Quote(c->CommandPath());
         if (std::string s = suggestion(*c, rest[i]); !s.empty()) msg += "; did you mean " + Quote(s) + "?";
         return Fail(msg);

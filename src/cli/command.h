@@ -64,7 +64,10 @@ class Command {
   Command& AddCommand(std::unique_ptr<Command> child);
   /// Detaches and returns the child, or nullptr.
   std::unique_ptr<Command> RemoveCommand(Command& child);
-  [[nodiscard]] const std::vector<std::unique_ptr<Command>>& Commands() const { return children_; }
+  [[nodiscard]] const std::vector<std::unique_ptr<Command>>& Commands() const;
+  /// Defers building the children until something first looks at them, so a run that never
+  /// visits this command does not pay for its subtree.
+  void SetChildrenLoader(std::function<void(Command&)> loader) { loader_ = std::move(loader); }
   [[nodiscard]] Command* Parent() const { return parent_; }
   [[nodiscard]] Command& Root();
   [[nodiscard]] const Command& Root() const;
@@ -133,7 +136,10 @@ class Command {
   base::Status checkRequiredFlags() const;
 
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
+  void loadChildren() const;
+
+  mutable std::vector<std::unique_ptr<Command>> children_;
+  mutable std::function<void(Command&)> loader_;
   std::vector<Group> groups_;
   FlagSet local_flags_;
   FlagSet persistent_flags_;

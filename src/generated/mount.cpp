@@ -1,7 +1,9 @@
 #include "generated/mount.h"
 
+#include "generated/telvio/mount_flat.h"
+
 namespace generated {
 
-quarn::base::Status MountModules(quarn::cli::Command&) { return {}; }
+quarn::base::Status MountModules(quarn::cli::Command& root) { return telvio::generated::MountFlat(root); }
 
 }  // namespace generated

@@ -138,23 +138,27 @@ std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {
 }
 
 base::Status BuildFlat(cli::Command& root, const std::string& /*module*/, const std::vector<CommandSpec>& specs) {
+  // Group commands are cheap and needed for help and conflict checks; their leaves are built
+  // only when something looks inside the group.
   std::vector<std::unique_ptr<cli::Command>> groups;
   std::vector<std::string> group_texts;
+  std::vector<std::vector<const CommandSpec*>> members;
   for (const CommandSpec& spec : specs) {
     auto it = std::find(group_texts.begin(), group_texts.end(), spec.group);
-    size_t index = static_cast<size_t>(it - group_texts.begin());
     if (it == group_texts.end()) {
       group_texts.push_back(spec.group);
+      members.emplace_back();
       groups.push_back(std::make_unique<cli::Command>(base::ToLower(spec.group), spec.group + " operations"));
+      it = group_texts.end() - 1;
     }
-    auto leaf = buildCmd(spec);
-    groups[index]->AddCommand(std::move(leaf));
+    members[static_cast<size_t>(it - group_texts.begin())].push_back(&spec);
   }
 
   std::vector<std::string> seen;
-  for (auto& group : groups) {
-    group->group_id = "modules";
-    const std::string name = group->Name();
+  for (size_t i = 0; i < groups.size(); ++i) {
+    cli::Command& group = *groups[i];
+    group.group_id = "modules";
+    const std::string name = group.Name();
     if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
       return Fail("flat mount command " + Quote(name) + " conflicts with another generated command");
     }
@@ -162,6 +166,9 @@ base::Status BuildFlat(cli::Command& root, const std::string& /*module*/, const 
       return Fail("flat mount command " + Quote(name) + " conflicts with existing root command");
     }
     seen.push_back(name);
+    group.SetChildrenLoader([records = std::move(members[i])](cli::Command& g) {
+      for (const CommandSpec* spec : records) g.AddCommand(buildCmd(*spec));
+    });
   }
   QUARN_TRY(ValidateShortcuts(specs, rootCommandNames(root, groups)));
   for (auto& group : groups) root.AddCommand(std::move(group));

@@ -14,7 +14,9 @@
 namespace quarn::runtime {
 
 /// Builds one group command per API area and one leaf per record, then the shortcuts.
-/// Fails on a name conflict or an invalid shortcut; nothing is attached then.
+/// Fails on a name conflict or an invalid shortcut; nothing is attached then. Leaves are built
+/// when their group is first visited, so `specs` must outlive the tree (a module's table lives
+/// for the whole process).
 base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<CommandSpec>& specs);
 
 /// The leaf command of one record, with its parameter and control flags.

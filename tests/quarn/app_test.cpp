@@ -16,10 +16,12 @@ TEST(App, RootHelpShowsAgentsBlockGroupsAndHidesInternals) {
       "  telvio commands --json           machine-readable command catalog\n"
       "  telvio commands show <path...>   precise spec for one command\n"
       "  telvio search \"<intent>\"         find commands by keyword\n\n"
-      "Usage:\n  telvio [command]\n\nAuthentication:\n  auth        Authenticate telvio with a host\n"))
+      "Usage:\n  telvio [command]\n\nAuthentication:\n  auth              Authenticate telvio with a host\n\n"
+      "Modules:\n  alerts            alerts operations\n  authdomains       authdomains operations\n"))
       << r.out;
-  EXPECT_NE(r.out.find("Additional Commands:\n  commands    List generated commands\n  help        Help about any "
-                       "command\n  search      Search generated commands\n"),
+  EXPECT_NE(r.out.find("  vortan            vortan operations\n\nAdditional Commands:\n"
+                       "  commands          List generated commands\n  help              Help about any command\n"
+                       "  search            Search generated commands\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("      --hostname string   Server hostname (overrides $TELVIO_HOST)\n"), std::string::npos);
@@ -72,7 +74,7 @@ TEST(App, FrameworkErrorsArePrintedOnceInTheChosenForm) {
   EXPECT_EQ(json.err, "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": \"unknown flag: --bogus\"\n  }\n}\n");
   auto unknown = RunApp({"alrets"});
   EXPECT_EQ(unknown.exit_code, 1);
-  EXPECT_EQ(unknown.err, "Error: unknown command \"alrets\" for \"telvio\"\n");
+  EXPECT_EQ(unknown.err, "Error: unknown command \"alrets\" for \"telvio\"; did you mean \"alerts\"?\n");
 }
 
 TEST(App, BrokenManifestStopsStartUpInPlainForm) {
@@ -89,7 +91,11 @@ TEST(App, EmptyShortTextLeavesLongHelpStartingWithTheName) {
 
 TEST(App, CompleteRequestListsCommandsFlagsAndFormats) {
   auto top = RunApp({"__complete", "se"});
-  EXPECT_EQ(top.out, "search\tSearch generated commands\n:4\n");
+  EXPECT_EQ(top.out,
+            "search\tSearch generated commands\nserviceaccount\tserviceaccount operations\nsessions\tsessions "
+            "operations\n:4\n");
+  auto leaves = RunApp({"__complete", "alerts", ""});
+  EXPECT_EQ(leaves.out, "get-alerts\tGet alerts\n:4\n");
   auto flags = RunApp({"__complete", "auth", "login", "--with"});
   EXPECT_EQ(flags.out, "--with-token\tRead token/key from stdin\n:4\n");
   auto formats = RunApp({"__complete", "commands", "-o", ""});

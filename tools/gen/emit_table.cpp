@@ -215,10 +215,11 @@ FileSet EmitTable(const ApiDocument& doc, const TableOptions& o) {
                        "#include \"generated/telvio/table.h\"\n\n#include \"generated/telvio/table_parts.h\"\n\n"
                        "namespace telvio::generated {\n\n"
                        "const std::vector<quarn::runtime::CommandSpec>& Table() {\n"
-                       "  static const std::vector<quarn::runtime::CommandSpec> table = [] {\n"
+                       "  // Process-lifetime data, never destroyed: exit stays cheap.\n"
+                       "  static const auto* table = new std::vector<quarn::runtime::CommandSpec>([] {\n"
                        "    std::vector<quarn::runtime::CommandSpec> t;\n" +
                        fmt::format("    t.reserve({});\n", doc.operations.size()) + calls +
-                       "    return t;\n  }();\n  return table;\n}\n\n}  // namespace telvio::generated\n";
+                       "    return t;\n  }());\n  return *table;\n}\n\n}  // namespace telvio::generated\n";
 
   for (size_t n = 1; n <= parts.size(); ++n) {
     files[fmt::format("table_part_{:02}.cpp", n)] = emitPart(parts[n - 1], n, doc, o);

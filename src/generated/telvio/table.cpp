@@ -6,7 +6,8 @@
 namespace telvio::generated {
 
 const std::vector<quarn::runtime::CommandSpec>& Table() {
-  static const std::vector<quarn::runtime::CommandSpec> table = [] {
+  // Process-lifetime data, never destroyed: exit stays cheap.
+  static const auto* table = new std::vector<quarn::runtime::CommandSpec>([] {
     std::vector<quarn::runtime::CommandSpec> t;
     t.reserve(213);
     AppendTablePart01(t);
@@ -17,8 +18,8 @@ const std::vector<quarn::runtime::CommandSpec>& Table() {
     AppendTablePart06(t);
     AppendTablePart07(t);
     return t;
-  }();
-  return table;
+  }());
+  return *table;
 }
 
 }  // namespace telvio::generated
