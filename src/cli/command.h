@@ -32,6 +32,8 @@ class Command {
  public:
   Command() = default;
   Command(std::string use, std::string short_help);
+  /// Commands are extended by owners that keep their flag storage beside them.
+  virtual ~Command() = default;
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
 
