@@ -56,7 +56,7 @@ struct BodyEncoder {
   }
 };
 
-base::Result<EncodedBody> encodeRequestBody(const RequestBody& body) {
+base::Result<EncodedBody> encodeRequestBody(const RequestPayload& body) {
   return std::visit(BodyEncoder{}, body);
 }
 
@@ -144,7 +144,7 @@ base::Result<std::string> BaseURL(std::string_view hostname) {
 }
 
 base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::string_view method,
-                                             std::string_view path, const RequestBody& body,
+                                             std::string_view path, const RequestPayload& body,
                                              const HostOptions& options) {
   auto base_url = BaseURL(hostname);
   if (!base_url) return std::unexpected(base_url.error());
@@ -156,7 +156,7 @@ base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::str
 }
 
 base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
-                                  std::string_view path, const RequestBody& body, const HostOptions& options) {
+                                  std::string_view path, const RequestPayload& body, const HostOptions& options) {
   auto resolved = resolveRequest(hostname, method, path, body, options);
   if (!resolved) return std::unexpected(resolved.error());
   const Request& first = resolved->request;
@@ -176,7 +176,7 @@ base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname,
 }
 
 base::Result<std::string> DoRaw(const Context& ctx, std::string_view hostname, std::string_view method,
-                                std::string_view path, const RequestBody& body, const HostOptions& options) {
+                                std::string_view path, const RequestPayload& body, const HostOptions& options) {
   auto result = DoRawFull(ctx, hostname, method, path, body, options);
   if (!result) return std::unexpected(result.error());
   return std::move(result->body);

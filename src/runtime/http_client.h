@@ -49,7 +49,7 @@ struct RawBody {
 /// A form, sent as application/x-www-form-urlencoded with keys in byte order.
 using FormValues = std::map<std::string, std::vector<std::string>>;
 /// No body, raw bytes, a form, or a JSON value (sent compact, as application/json).
-using RequestBody = std::variant<std::monostate, RawBody, FormValues, nlohmann::json, nlohmann::ordered_json>;
+using RequestPayload = std::variant<std::monostate, RawBody, FormValues, nlohmann::json, nlohmann::ordered_json>;
 
 /// The outcome of a 2xx exchange.
 struct RawResult {
@@ -73,7 +73,7 @@ base::Result<std::string> BaseURL(std::string_view hostname);
 /// options.headers, each replacing what came before. Fails with "empty hostname",
 /// "marshal request body: ..." or the URL parser's own message.
 base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::string_view method,
-                                             std::string_view path, const RequestBody& body,
+                                             std::string_view path, const RequestPayload& body,
                                              const HostOptions& options);
 
 /// One exchange: a RawResult for 2xx; an HTTPError (method, URL, status, whole body) for
@@ -81,11 +81,11 @@ base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::str
 /// 401 with options.refresh_auth set refreshes the credential ("refresh auth after 401:
 /// ...") and repeats the request once with it.
 base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
-                                  std::string_view path, const RequestBody& body, const HostOptions& options);
+                                  std::string_view path, const RequestPayload& body, const HostOptions& options);
 
 /// DoRawFull's body. On a non-2xx status the error is the HTTPError, whose Body() holds
 /// the response body for callers reading an error document.
 base::Result<std::string> DoRaw(const Context& ctx, std::string_view hostname, std::string_view method,
-                                std::string_view path, const RequestBody& body, const HostOptions& options);
+                                std::string_view path, const RequestPayload& body, const HostOptions& options);
 
 }  // namespace quarn::runtime

@@ -29,7 +29,8 @@ std::string bashComplete(const std::string& line) {
 
 TEST(ShellCompletion, BashCompletesCommandsFlagsAndValues) {
   if (!have("bash")) GTEST_SKIP() << "bash not installed";
-  EXPECT_EQ(bashComplete("telvio au"), "auth\n");
+  EXPECT_EQ(bashComplete("telvio au"), "auth\nauthdomains\nauthz\n");
+  EXPECT_EQ(bashComplete("telvio alerts g"), "get-alerts\n");
   EXPECT_EQ(bashComplete("telvio auth "), "login\nlogout\nstatus\n");
   EXPECT_EQ(bashComplete("telvio auth login --sk"), "--skip-validate\n");
   EXPECT_EQ(bashComplete("telvio commands -o "), "table\njson\nyaml\nraw\n");

@@ -82,7 +82,7 @@ TEST(ResolveRequest, HeadersAreAppliedInOrderAndExtraHeadersWin) {
 TEST(ResolveRequest, BodyEncodings) {
   struct Case {
     const char* name;
-    RequestBody body;
+    RequestPayload body;
     std::optional<std::string> bytes;
     std::string content_type;
   };
@@ -113,7 +113,7 @@ TEST(ResolveRequest, Failures) {
   struct Case {
     const char* host;
     const char* path;
-    RequestBody body;
+    RequestPayload body;
     std::string want;
   };
   const Case cases[] = {
