@@ -1,0 +1,133 @@
+#include "runtime/value_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json.h"
+
+namespace quarn::runtime {
+namespace {
+
+using nlohmann::json;
+
+}  // namespace
+
+void PrintTo(const PathSegment& s, std::ostream* os) { *os << '{' << s.key << ", " << s.index << '}'; }
+
+namespace {
+
+json parse(const std::string& text) {
+  auto v = base::ParseJson(text);
+  EXPECT_TRUE(v.has_value()) << text;
+  return v ? *v : json();
+}
+
+TEST(ParsePath, Segments) {
+  struct Case {
+    const char* path;
+    std::vector<PathSegment> want;
+  };
+  const Case cases[] = {
+      {"", {{"", -1}}},
+      {"spec.replicas", {{"spec", -1}, {"replicas", -1}}},
+      {"data.items[0].name", {{"data", -1}, {"items", 0}, {"name", -1}}},
+      {"items[2]", {{"items", 2}}},
+      {"items[+2]", {{"items", 2}}},
+      {"items[007]", {{"items", 7}}},
+      {"[0]", {{"", 0}}},
+      {"a[x]", {{"a[x]", -1}}},
+      {"a[]", {{"a[]", -1}}},
+      {"a[+-1]", {{"a[+-1]", -1}}},
+      {"a[1][2]", {{"a[1][2]", -1}}},
+      {"tags[0][1]", {{"tags[0][1]", -1}}},
+      {"a[-1]", {{"a", -1}}},
+      {"a[1]x", {{"a[1]x", -1}}},
+      {"a[99999999999999999999]", {{"a[99999999999999999999]", -1}}},
+      {"a..b", {{"a", -1}, {"", -1}, {"b", -1}}},
+      {"a.", {{"a", -1}, {"", -1}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsePath(c.path), c.want) << c.path;
+}
+
+TEST(SetNestedPath, Sequences) {
+  struct Case {
+    const char* name;
+    const char* start;
+    std::vector<std::pair<const char*, const char*>> writes;  // path, JSON value
+    const char* want;  // the document, or the error message of the last write
+  };
+  const Case cases[] = {
+      {"nested objects are created", "{}", {{"spec.replicas", "3"}}, R"({"spec":{"replicas":3}})"},
+      {"array padded with nulls", "{}", {{"items[2]", R"("x")"}}, R"({"items":[null,null,"x"]})"},
+      {"objects inside array elements", "{}", {{"items[0].name", R"("a")"}, {"items[1].name", R"("b")"}},
+       R"({"items":[{"name":"a"},{"name":"b"}]})"},
+      {"scalar then nested: conflict", "{}", {{"a", "1"}, {"a.b", "2"}}, "conflicting --set: a is not an object"},
+      {"nested then scalar: replaced", "{}", {{"a.b", "2"}, {"a", "1"}}, R"({"a":1})"},
+      {"last segment replaces an array", R"({"a":[1,2]})", {{"a", "{}"}}, R"({"a":{}})"},
+      {"index into a string", R"({"a":"s"})", {{"a[0]", "1"}}, "conflicting --set: a is not an array"},
+      {"index into an object", R"({"a":{}})", {{"a[0].b", "1"}}, "conflicting --set: a is not an array"},
+      {"element is not an object", R"({"a":[5]})", {{"a[0].b", "1"}}, "conflicting --set: a[0] is not an object"},
+      {"null member becomes an object", R"({"a":null})", {{"a.b", "1"}}, R"({"a":{"b":1}})"},
+      {"null member becomes an array", R"({"a":null})", {{"a[1]", "1"}}, R"({"a":[null,1]})"},
+      {"null element becomes an object", R"({"a":[null]})", {{"a[0].b", "1"}}, R"({"a":[{"b":1}]})"},
+      {"existing element kept", R"({"a":[1,2,3]})", {{"a[1]", "9"}}, R"({"a":[1,9,3]})"},
+      {"index on an empty key", "{}", {{"[1]", "true"}}, R"({"":[null,true]})"},
+      {"deep conflict names the inner key", "{}", {{"a.b", "1"}, {"a.b.c", "2"}},
+       "conflicting --set: b is not an object"},
+      {"null top is an empty object", "null", {{"a", "1"}}, R"({"a":1})"},
+  };
+  for (const Case& c : cases) {
+    json doc = parse(c.start);
+    std::string got;
+    for (const auto& [path, value] : c.writes) {
+      auto st = setNestedPath(doc, parsePath(path), parse(value));
+      got = st ? base::WriteJsonCompact(doc) : st.error().Message();
+      if (!st) break;
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+TEST(GetNestedPath, Lookups) {
+  const json doc = parse(R"({"data":{"items":[{"name":"a"},{"name":"b"},{"name":"c"}],"gone":null},
+                            "n":1,"list":[[1]]})");
+  struct Case {
+    const char* path;
+    const char* want;  // compact JSON, or nullptr when nothing is found
+  };
+  const Case cases[] = {
+      {"data.items[1].name", R"("b")"},
+      {"data.items[2]", R"({"name":"c"})"},
+      {"data.items[3]", nullptr},
+      {"data.gone", "null"},
+      {"data.gone.x", nullptr},
+      {"data.missing", nullptr},
+      {"n.x", nullptr},
+      {"n[0]", nullptr},
+      {"data[0]", nullptr},
+      {"list[0]", "[1]"},
+      {"list[0][0]", nullptr},
+  };
+  for (const Case& c : cases) {
+    const json* got = getNestedPath(doc, parsePath(c.path));
+    if (c.want == nullptr) {
+      EXPECT_EQ(got, nullptr) << c.path;
+    } else {
+      ASSERT_NE(got, nullptr) << c.path;
+      EXPECT_EQ(base::WriteJsonCompact(*got), c.want) << c.path;
+    }
+  }
+}
+
+TEST(GetNestedPath, TopLevelArray) {
+  const json doc = parse(R"([{"x":1}])");
+  EXPECT_EQ(getNestedPath(doc, parsePath("x")), nullptr);
+  EXPECT_EQ(getNestedPath(doc, parsePath("[0]")), nullptr);
+  EXPECT_EQ(getNestedPath(doc, {}), &doc);
+}
+
+}  // namespace
+}  // namespace quarn::runtime
