@@ -1,0 +1,129 @@
+#include "runtime/token_refresh.h"
+
+#include <chrono>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json.h"
+#include "config/manifest.h"
+#include "runtime/http_client.h"
+
+namespace quarn::runtime {
+namespace {
+
+using std::chrono::seconds;
+
+// Tokens this close to expiry are replaced before they are used.
+constexpr int64_t kRefreshMarginSeconds = 60;
+
+struct oauthTokenResponse {
+  std::string access_token;
+  std::string refresh_token;
+  int64_t expires_in = 0;
+};
+
+std::string typeName(const nlohmann::json& v) {
+  if (v.is_number()) return "number";
+  return v.type_name();
+}
+
+// A member that must be a string when present; null and absence read as empty.
+base::Status readString(const nlohmann::json& obj, const char* key, std::string& out) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return {};
+  if (!it->is_string()) return base::Fail(std::string(key) + ": expected a string, got " + typeName(*it));
+  out = it->get<std::string>();
+  return {};
+}
+
+base::Status readInt64(const nlohmann::json& obj, const char* key, int64_t& out) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return {};
+  if (it->is_number_integer() && !(it->is_number_unsigned() && it->get<uint64_t>() > INT64_MAX)) {
+    out = it->get<int64_t>();
+    return {};
+  }
+  return base::Fail(std::string(key) + ": expected an integer, got " + (it->is_number() ? it->dump() : typeName(*it)));
+}
+
+base::Result<oauthTokenResponse> decodeTokenResponse(std::string_view body) {
+  auto doc = base::ParseJson(body);
+  if (!doc) return std::unexpected(doc.error());
+  oauthTokenResponse r;
+  if (doc->is_null()) return r;
+  if (!doc->is_object()) return base::Fail("expected an object, got " + typeName(*doc));
+  QUARN_TRY(readString(*doc, "access_token", r.access_token));
+  QUARN_TRY(readString(*doc, "refresh_token", r.refresh_token));
+  QUARN_TRY(readInt64(*doc, "expires_in", r.expires_in));
+  return r;
+}
+
+// The refresh path of the active manifest, empty when refresh is not configured.
+std::string refreshPath() {
+  const auto& login = config::Active()->auth.login;
+  return login ? login->refresh_path : std::string();
+}
+
+}  // namespace
+
+int64_t UnixNow() {
+  return std::chrono::duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host,
+                                                        config::Hosts& hosts, bool insecure,
+                                                        const config::HostEntry& entry, const UnixClock& now) {
+  bool due = !refreshPath().empty() && !entry.oauth_refresh_token.empty() && entry.oauth_expires_at != 0 &&
+             entry.oauth_expires_at <= now() + kRefreshMarginSeconds;
+  if (!due) return entry;
+  return refreshHostAuth(ctx, host, hosts, insecure, entry, now);
+}
+
+base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_view host, config::Hosts& hosts,
+                                                bool insecure, const config::HostEntry& entry, const UnixClock& now) {
+  const std::string path = refreshPath();
+  if (path.empty() || entry.oauth_refresh_token.empty()) {
+    const std::string& name = config::Active()->cli.name;
+    return base::Fail("refresh token unavailable; run `" + name + " auth login --auth-type oauth --hostname " +
+                      std::string(host) + "`");
+  }
+
+  HostOptions options;
+  options.insecure = insecure;
+  options.timeout = seconds(10);
+  nlohmann::json body = {{"refresh_token", entry.oauth_refresh_token}};
+  auto answer = DoRaw(ctx, host, "POST", path, body, options);
+  if (!answer) {
+    // Another process holding the same refresh token may have won the race.
+    if (auto stored = refreshedByAnotherProcess(host, entry)) return *stored;
+    return std::unexpected(answer.error());
+  }
+
+  auto token = decodeTokenResponse(*answer);
+  if (!token) return base::Fail(base::Error::Prefix("decode refresh token response", token.error()));
+  if (token->access_token.empty()) return base::Fail("refresh token response missing access_token");
+
+  config::HostEntry next = entry;
+  next.auth_type = "bearer";
+  next.oauth_token = token->access_token;
+  if (!token->refresh_token.empty()) next.oauth_refresh_token = token->refresh_token;
+  next.oauth_expires_at = token->expires_in > 0 ? now() + token->expires_in : 0;
+
+  hosts.Set(host, next);
+  QUARN_TRY(hosts.Save());
+  return next;
+}
+
+std::optional<config::HostEntry> refreshedByAnotherProcess(std::string_view host, const config::HostEntry& used) {
+  auto hosts = config::LoadHosts();
+  if (!hosts) return std::nullopt;
+  auto stored = hosts->Get(host);
+  if (!stored || stored->auth_type != "bearer" || stored->oauth_token.empty()) return std::nullopt;
+  if (stored->oauth_token == used.oauth_token && stored->oauth_refresh_token == used.oauth_refresh_token) {
+    return std::nullopt;
+  }
+  return stored;
+}
+
+}  // namespace quarn::runtime

@@ -1,0 +1,232 @@
+// Token refresh against a loopback token endpoint and real hosts files, on a fixed clock.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "config/hosts.h"
+#include "config/manifest.h"
+#include "runtime/errors.h"
+#include "runtime/token_refresh.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+
+namespace quarn::runtime {
+namespace {
+
+using testing::ReadFile;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+constexpr int64_t kNow = 1'700'000'000;
+
+void bindManifest(const std::string& refresh_path) {
+  std::string yaml = "cli:\n  name: telvio\n";
+  if (!refresh_path.empty() || refresh_path == "-") {
+    yaml += "auth:\n  login:\n    type: oauth_device\n    start_path: /start\n    token_path: /token\n";
+    if (refresh_path != "-") yaml += "    refresh_path: " + refresh_path + "\n";
+  }
+  auto m = config::Load(yaml);
+  ASSERT_TRUE(m) << m.error().Message();
+  config::Bind(std::make_shared<const config::Manifest>(std::move(*m)));
+}
+
+class TokenRefresh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bindManifest("/oauth/refresh");
+    server_.Routes().Post("/oauth/refresh", [this](const httplib::Request& req, httplib::Response& res) {
+      bodies_.push_back(req.body);
+      res.status = status_;
+      res.set_content(answer_, "application/json");
+    });
+    server_.Start();
+    host_ = server_.URL();
+    entry_.auth_type = "bearer";
+    entry_.oauth_token = "old";
+    entry_.oauth_refresh_token = "rt-old";
+    entry_.oauth_expires_at = kNow + 30;
+    entry_.user = "ada";
+    entry_.login_type = "oauth_device";
+    entry_.insecure = true;
+    auto hosts = config::LoadHosts();
+    ASSERT_TRUE(hosts);
+    hosts_ = std::move(*hosts);
+    hosts_.Set(host_, entry_);
+    ASSERT_TRUE(hosts_.Save());
+    before_ = ReadFile(dir_.Join("hosts.yml"));
+  }
+
+  static int64_t now() { return kNow; }
+  base::Result<config::HostEntry> refreshIfNeeded(const config::HostEntry& e) {
+    return refreshHostAuthIfNeeded(Context::Background(), host_, hosts_, false, e, now);
+  }
+  base::Result<config::HostEntry> refresh(const config::HostEntry& e) {
+    return refreshHostAuth(Context::Background(), host_, hosts_, false, e, now);
+  }
+  std::string hostsFile() const { return ReadFile(dir_.Join("hosts.yml")); }
+
+  TempDir dir_;
+  ScopedEnv config_dir_{"TELVIO_CONFIG_DIR", dir_.Path()};
+  testing::TestServer server_;
+  std::string host_;
+  int status_ = 200;
+  std::string answer_ = R"({"access_token":"new","refresh_token":"rt-new","expires_in":3600})";
+  std::vector<std::string> bodies_;
+  config::HostEntry entry_;
+  config::Hosts hosts_;
+  std::string before_;
+};
+
+TEST_F(TokenRefresh, RefreshesOnlyWithinTheLastMinute) {
+  struct Case {
+    const char* name;
+    int64_t expires_at;
+    const char* refresh_token;
+    bool want_request;
+  };
+  const Case cases[] = {
+      {"expires in 61 s", kNow + 61, "rt", false},
+      {"expires in exactly 60 s", kNow + 60, "rt", true},
+      {"already expired", kNow - 5, "rt", true},
+      {"no expiry known", 0, "rt", false},
+      {"no refresh token", kNow, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bodies_.clear();
+    config::HostEntry e = entry_;
+    e.oauth_expires_at = c.expires_at;
+    e.oauth_refresh_token = c.refresh_token;
+    auto r = refreshIfNeeded(e);
+    ASSERT_TRUE(r) << r.error().Message();
+    EXPECT_EQ(bodies_.size(), c.want_request ? 1u : 0u);
+    EXPECT_EQ(r->oauth_token, c.want_request ? "new" : "old");
+  }
+}
+
+TEST_F(TokenRefresh, NothingIsRefreshedWithoutARefreshPath) {
+  bindManifest("-");
+  entry_.oauth_expires_at = kNow - 100;
+  auto r = refreshIfNeeded(entry_);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->oauth_token, "old");
+  EXPECT_TRUE(bodies_.empty());
+
+  auto forced = refresh(entry_);
+  ASSERT_FALSE(forced);
+  EXPECT_EQ(forced.error().Message(),
+            "refresh token unavailable; run `telvio auth login --auth-type oauth --hostname " + host_ + "`");
+}
+
+TEST_F(TokenRefresh, StoresTheNewTokenAndKeepsEverythingElse) {
+  auto r = refresh(entry_);
+  ASSERT_TRUE(r) << r.error().Message();
+  EXPECT_EQ(bodies_, std::vector<std::string>{R"({"refresh_token":"rt-old"})"});
+  config::HostEntry want = entry_;
+  want.oauth_token = "new";
+  want.oauth_refresh_token = "rt-new";
+  want.oauth_expires_at = kNow + 3600;
+  EXPECT_EQ(*r, want);
+  EXPECT_EQ(*config::LoadHosts()->Get(host_), want);
+}
+
+TEST_F(TokenRefresh, AnswerWithoutRefreshTokenOrExpiry) {
+  answer_ = R"({"access_token":"new","expires_in":0,"extra":[1]})";
+  entry_.auth_type = "";
+  auto r = refresh(entry_);
+  ASSERT_TRUE(r) << r.error().Message();
+  EXPECT_EQ(r->auth_type, "bearer");
+  EXPECT_EQ(r->oauth_refresh_token, "rt-old");
+  EXPECT_EQ(r->oauth_expires_at, 0);
+  // Without an expiry the next run does not refresh in advance.
+  bodies_.clear();
+  auto again = refreshIfNeeded(*r);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(bodies_.empty());
+}
+
+TEST_F(TokenRefresh, BadAnswersLeaveTheFileUnchanged) {
+  struct Case {
+    const char* answer;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"access_token":""})", "refresh token response missing access_token"},
+      {R"({})", "refresh token response missing access_token"},
+      {R"({"access_token":7})", "decode refresh token response: access_token: expected a string, got number"},
+      {R"({"access_token":"x","expires_in":1.5})",
+       "decode refresh token response: expires_in: expected an integer, got 1.5"},
+      {"[1]", "decode refresh token response: expected an object, got array"},
+  };
+  for (const Case& c : cases) {
+    answer_ = c.answer;
+    auto r = refresh(entry_);
+    ASSERT_FALSE(r) << c.answer;
+    EXPECT_EQ(r.error().Message(), c.want);
+    EXPECT_EQ(hostsFile(), before_);
+  }
+  answer_ = "{";
+  auto r = refresh(entry_);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Message().starts_with("decode refresh token response: parse error")) << r.error().Message();
+}
+
+TEST_F(TokenRefresh, RejectedRefreshIsAnHTTPError) {
+  status_ = 401;
+  answer_ = R"({"error":"invalid_grant"})";
+  auto r = refresh(entry_);
+  ASSERT_FALSE(r);
+  const auto* http = r.error().As<HTTPError>();
+  ASSERT_NE(http, nullptr);
+  EXPECT_EQ(http->Status(), 401);
+  EXPECT_EQ(ClassifyError(r.error())->ExitCode(), 3);
+  EXPECT_EQ(hostsFile(), before_);
+}
+
+TEST_F(TokenRefresh, RejectedRefreshAdoptsWhatAnotherProcessStored) {
+  // The other process refreshed first and saved its new token.
+  config::HostEntry theirs = entry_;
+  theirs.oauth_token = "theirs";
+  theirs.oauth_refresh_token = "rt-theirs";
+  auto other = config::LoadHosts();
+  other->Set(host_, theirs);
+  ASSERT_TRUE(other->Save());
+
+  status_ = 400;
+  auto r = refresh(entry_);
+  ASSERT_TRUE(r) << r.error().Message();
+  EXPECT_EQ(r->oauth_token, "theirs");
+  EXPECT_EQ(bodies_.size(), 1u);
+}
+
+TEST_F(TokenRefresh, RefreshedByAnotherProcessNeedsAChangedBearerEntry) {
+  EXPECT_FALSE(refreshedByAnotherProcess(host_, entry_));  // unchanged
+  EXPECT_FALSE(refreshedByAnotherProcess("unknown.example", entry_));
+
+  config::HostEntry used = entry_;
+  used.oauth_refresh_token = "rt-older";
+  auto found = refreshedByAnotherProcess(host_, used);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->oauth_refresh_token, "rt-old");
+
+  config::HostEntry apikey = entry_;
+  apikey.auth_type = "";  // stored without "bearer": not a refresh by another process
+  auto hosts = config::LoadHosts();
+  hosts->Set(host_, apikey);
+  ASSERT_TRUE(hosts->Save());
+  EXPECT_FALSE(refreshedByAnotherProcess(host_, used));
+
+  testing::WriteFile(dir_.Join("hosts.yml"), "{not yaml");
+  EXPECT_FALSE(refreshedByAnotherProcess(host_, used));
+}
+
+TEST_F(TokenRefresh, TransportFailureWithoutAnotherWriterIsReturned) {
+  const std::string dead = "http://127.0.0.1:" + std::to_string(testing::UnusedPort());
+  config::Hosts hosts = hosts_;
+  auto r = refreshHostAuth(Context::Background(), dead, hosts, false, entry_, now);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Message().starts_with("POST " + dead + "/oauth/refresh: ")) << r.error().Message();
+}
+
+}  // namespace
+}  // namespace quarn::runtime
