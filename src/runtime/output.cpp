@@ -1,20 +1,59 @@
 #include "runtime/output.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <ostream>
 #include <set>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "base/yaml_writer.h"
+#include "runtime/table.h"
 
 namespace quarn::runtime {
 namespace {
 
-enum class Kind { kTable, kJSON, kYAML, kRaw };
+class TableFormatter final : public Formatter {
+ public:
+  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints& hints) const override {
+    return renderTable(body, sink, hints);
+  }
+};
 
-const std::map<std::string, Kind>& registry() {
-  static const std::map<std::string, Kind> r = {{"", Kind::kTable},    {"table", Kind::kTable}, {"json", Kind::kJSON},
-                                                {"yaml", Kind::kYAML}, {"yml", Kind::kYAML},    {"raw", Kind::kRaw}};
+class JSONFormatter final : public Formatter {
+ public:
+  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
+    return renderJSON(body, sink);
+  }
+};
+
+class YAMLFormatter final : public Formatter {
+ public:
+  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
+    return renderYAML(body, sink);
+  }
+};
+
+class RawFormatter final : public Formatter {
+ public:
+  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
+    return writeOutput(sink, body);
+  }
+};
+
+const std::map<std::string, const Formatter*, std::less<>>& registry() {
+  static const TableFormatter table;
+  static const JSONFormatter json;
+  static const YAMLFormatter yaml;
+  static const RawFormatter raw;
+  static const std::map<std::string, const Formatter*, std::less<>> r = {
+      {"", &table}, {"table", &table}, {"json", &json}, {"yaml", &yaml}, {"yml", &yaml}, {"raw", &raw}};
   return r;
 }
 
+// Alternative names of another format, left out of the published list.
 const std::set<std::string>& aliases() {
   static const std::set<std::string> a = {"yml"};
   return a;
@@ -22,18 +61,56 @@ const std::set<std::string>& aliases() {
 
 }  // namespace
 
+const Formatter* LookupFormatter(std::string_view name) {
+  const auto it = registry().find(name);
+  return it == registry().end() ? nullptr : it->second;
+}
+
 std::vector<std::string> FormatterNames() {
   std::vector<std::string> names;
   for (const char* preferred : {"table", "json", "yaml", "raw"}) {
     if (registry().contains(preferred)) names.emplace_back(preferred);
   }
   std::vector<std::string> extras;
-  for (const auto& [name, kind] : registry()) {
+  for (const auto& [name, formatter] : registry()) {
     if (name.empty() || aliases().contains(name)) continue;
     if (std::find(names.begin(), names.end(), name) == names.end()) extras.push_back(name);
   }
   names.insert(names.end(), extras.begin(), extras.end());
   return names;
+}
+
+base::Status FormatOutput(std::string_view body, std::string_view format, std::ostream& sink,
+                          const OutputHints& hints) {
+  if (body.empty()) return {};
+  const Formatter* formatter = LookupFormatter(format);
+  if (formatter == nullptr) {
+    return base::Fail("unknown output format: " + std::string(format) + " (supported: table|json|yaml|raw)");
+  }
+  return formatter->Format(sink, body, hints);
+}
+
+base::Status renderJSON(std::string_view body, std::ostream& sink) {
+  auto value = base::ParseJson(body);
+  if (!value) return writeOutput(sink, body);
+  return writeOutput(sink, base::WriteJsonIndented(*value));
+}
+
+base::Status renderYAML(std::string_view body, std::ostream& sink) {
+  auto value = base::ParseJson(body);
+  if (!value) return writeOutput(sink, body);
+  auto yaml = base::WriteYaml(*value);
+  if (!yaml) return base::Fail(yaml.error());
+  return writeOutput(sink, *yaml);
+}
+
+base::Status writeOutput(std::ostream& sink, std::string_view bytes) {
+  errno = 0;
+  sink.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  sink.flush();
+  if (sink) return {};
+  const int err = errno;
+  return base::Fail("write output: " + (err != 0 ? base::ToLower(std::strerror(err)) : std::string("stream error")));
 }
 
 }  // namespace quarn::runtime

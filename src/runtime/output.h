@@ -1,12 +1,47 @@
-// Output formats: the registry of formatters and the names published for them.
+// Output formats: the formatters, their registry and the names published for them.
 #pragma once
 
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/error.h"
+#include "runtime/command_spec.h"
 
 namespace quarn::runtime {
 
+/// One way of rendering a response body. Implementations hold no state.
+class Formatter {
+ public:
+  virtual ~Formatter() = default;
+  /// Writes the rendering of `body` to `sink`; fails only when writing fails.
+  [[nodiscard]] virtual base::Status Format(std::ostream& sink, std::string_view body,
+                                            const OutputHints& hints) const = 0;
+};
+
+/// The formatter registered under `name`, compared exactly ("" and "table", "json", "yaml",
+/// "yml", "raw"), or nullptr.
+[[nodiscard]] const Formatter* LookupFormatter(std::string_view name);
+
 /// Format names for publication: "table", "json", "yaml", "raw" (aliases and the empty name left out).
-std::vector<std::string> FormatterNames();
+[[nodiscard]] std::vector<std::string> FormatterNames();
+
+/// Writes `body` to `sink` in the format named `format`. An empty body writes nothing and
+/// succeeds whatever the name; an unregistered name fails with "unknown output format: NAME
+/// (supported: table|json|yaml|raw)" before anything is written.
+[[nodiscard]] base::Status FormatOutput(std::string_view body, std::string_view format, std::ostream& sink,
+                                        const OutputHints& hints);
+
+/// Two-space indented JSON with sorted keys and a final line feed; a body that is not one
+/// JSON document is written unchanged.
+[[nodiscard]] base::Status renderJSON(std::string_view body, std::ostream& sink);
+/// One block-style YAML document with naturally ordered keys; a body that is not one JSON
+/// document is written unchanged.
+[[nodiscard]] base::Status renderYAML(std::string_view body, std::ostream& sink);
+
+/// Writes and flushes `bytes`; fails with "write output: REASON" when the sink does not
+/// take them.
+[[nodiscard]] base::Status writeOutput(std::ostream& sink, std::string_view bytes);
 
 }  // namespace quarn::runtime

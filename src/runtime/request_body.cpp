@@ -1,5 +1,7 @@
 #include "runtime/request_body.h"
 
+#include <locale.h>
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
-#include <locale.h>
 
 #include "base/json.h"
 #include "base/text.h"
@@ -185,8 +186,8 @@ base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const
   if (!spec.request_body) return std::monostate{};
   const RequestBody& rb = *spec.request_body;
   if (!rb.template_.empty()) {
-    auto body = buildEnvelopeBody(rb.template_, rb.merge_path, in.variables, in.set, in.set_str, in.file_bytes,
-                                  in.file_given);
+    auto body =
+        buildEnvelopeBody(rb.template_, rb.merge_path, in.variables, in.set, in.set_str, in.file_bytes, in.file_given);
     if (!body) return Fail(body.error());
     return BodyBytes{std::move(*body)};
   }

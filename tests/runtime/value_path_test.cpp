@@ -57,12 +57,14 @@ TEST(SetNestedPath, Sequences) {
     const char* name;
     const char* start;
     std::vector<std::pair<const char*, const char*>> writes;  // path, JSON value
-    const char* want;  // the document, or the error message of the last write
+    const char* want;                                         // the document, or the error message of the last write
   };
   const Case cases[] = {
       {"nested objects are created", "{}", {{"spec.replicas", "3"}}, R"({"spec":{"replicas":3}})"},
       {"array padded with nulls", "{}", {{"items[2]", R"("x")"}}, R"({"items":[null,null,"x"]})"},
-      {"objects inside array elements", "{}", {{"items[0].name", R"("a")"}, {"items[1].name", R"("b")"}},
+      {"objects inside array elements",
+       "{}",
+       {{"items[0].name", R"("a")"}, {"items[1].name", R"("b")"}},
        R"({"items":[{"name":"a"},{"name":"b"}]})"},
       {"scalar then nested: conflict", "{}", {{"a", "1"}, {"a.b", "2"}}, "conflicting --set: a is not an object"},
       {"nested then scalar: replaced", "{}", {{"a.b", "2"}, {"a", "1"}}, R"({"a":1})"},
@@ -75,7 +77,9 @@ TEST(SetNestedPath, Sequences) {
       {"null element becomes an object", R"({"a":[null]})", {{"a[0].b", "1"}}, R"({"a":[{"b":1}]})"},
       {"existing element kept", R"({"a":[1,2,3]})", {{"a[1]", "9"}}, R"({"a":[1,9,3]})"},
       {"index on an empty key", "{}", {{"[1]", "true"}}, R"({"":[null,true]})"},
-      {"deep conflict names the inner key", "{}", {{"a.b", "1"}, {"a.b.c", "2"}},
+      {"deep conflict names the inner key",
+       "{}",
+       {{"a.b", "1"}, {"a.b.c", "2"}},
        "conflicting --set: b is not an object"},
       {"null top is an empty object", "null", {{"a", "1"}}, R"({"a":1})"},
   };

@@ -1,0 +1,56 @@
+// The table output format: rows and columns found in a JSON response, laid out with tab stops.
+#pragma once
+
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "runtime/command_spec.h"
+
+namespace quarn::runtime {
+
+/// Rows point into the parsed response; each is an object.
+using TableRows = std::vector<const nlohmann::json*>;
+
+/// Writes `body` as an aligned table: a header of upper-cased field names and one line per
+/// row. A body that is not JSON is written unchanged; one without object rows or without
+/// scalar fields is written as indented JSON. Fails only when writing fails.
+[[nodiscard]] base::Status renderTable(std::string_view body, std::ostream& sink, const OutputHints& hints);
+
+/// The object elements of the array at `list_path`, of an "items" array, or of a top-level
+/// array; a lone object without "items" is its own single row.
+[[nodiscard]] TableRows extractRows(const nlohmann::json& value, const std::string& list_path);
+
+/// The hints' default columns present in the rows (any number), else pickColumns.
+[[nodiscard]] std::vector<std::string> chooseColumns(const TableRows& rows, const OutputHints& hints);
+
+/// At most six columns: the preferred names present, then the other top-level fields, then
+/// nested ones (one level down), each group in byte order.
+[[nodiscard]] std::vector<std::string> pickColumns(const TableRows& rows);
+
+/// Adds to `paths` the dot paths of the scalar (string, number, bool) members of `value`,
+/// descending into objects while the path has fewer than `limit` segments. Nulls and arrays
+/// are skipped; `prefix` is prepended to every path.
+void collectPaths(const nlohmann::json& value, const std::string& prefix, int limit, std::set<std::string>& paths);
+
+/// The cell text at the dot path `path` (member names only) of `row`; empty when missing.
+[[nodiscard]] std::string lookupPath(const nlohmann::json& row, std::string_view path);
+
+/// Cell text: strings as they are, numbers without a fraction as integer digits, others in
+/// shortest %g form (1.2345675e+06, 1e-05), objects as map[k:v ...], arrays as [a b],
+/// null as empty text (as <nil> inside objects and arrays).
+[[nodiscard]] std::string stringify(const nlohmann::json& value);
+
+/// The last segment of `path` in upper case: metadata.creationTimestamp -> CREATIONTIMESTAMP.
+[[nodiscard]] std::string columnHeader(std::string_view path);
+
+/// The header line and one line per row, aligned with two blanks between columns.
+[[nodiscard]] base::Status writeTable(const std::vector<std::string>& columns, const TableRows& rows,
+                                      std::ostream& sink);
+
+}  // namespace quarn::runtime
