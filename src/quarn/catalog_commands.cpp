@@ -1,39 +1,133 @@
 #include "quarn/catalog_commands.h"
 
+#include <ostream>
+
+#include "base/json.h"
+#include "base/text.h"
 #include "cli/args.h"
+#include "quarn/version.h"
+#include "runtime/catalog_build.h"
+#include "runtime/catalog_json.h"
 
 namespace quarn {
 namespace {
 
-class CatalogCommand final : public cli::Command {
+class CatalogCmd final : public cli::Command {
  public:
   bool json = false;
   bool include_hidden = false;
 };
 
-base::Status notYet(cli::Command& cmd, const std::vector<std::string>&) {
-  return base::Fail(cmd.CommandPath() + " is not available in this build yet");
+CatalogCmd& self(cli::Command& cmd) { return static_cast<CatalogCmd&>(cmd); }
+
+base::Status written(const std::ostream& out) {
+  if (!out) return base::Fail("write output: stream error");
+  return {};
 }
 
-std::unique_ptr<CatalogCommand> newCatalogCommand(std::string use, std::string short_help, std::string json_help,
+base::Status emit(cli::Command& cmd, const std::string& text) {
+  std::ostream& out = cmd.Out();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return written(out);
+}
+
+std::unique_ptr<CatalogCmd> newCatalogCommand(std::string use, std::string short_help, std::string json_help,
                                                   bool hidden_flag) {
-  auto cmd = std::make_unique<CatalogCommand>();
+  auto cmd = std::make_unique<CatalogCmd>();
   cmd->use = std::move(use);
   cmd->short_ = std::move(short_help);
-  cmd->Flags().Bool("json", "", false, std::move(json_help), &cmd->json);
+  addJSONFlag(*cmd, &cmd->json, std::move(json_help));
   if (hidden_flag) cmd->Flags().Bool("include-hidden", "", false, "Include hidden commands", &cmd->include_hidden);
-  cmd->run = notYet;
+  return cmd;
+}
+
+std::unique_ptr<cli::Command> commandsCmd(std::shared_ptr<const config::Manifest> manifest) {
+  auto cmd = newCatalogCommand("commands", "List generated commands", "Emit catalog JSON", true);
+  cmd->run = [manifest](cli::Command& c, const std::vector<std::string>&) -> base::Status {
+    CatalogCmd& o = self(c);
+    const runtime::Catalog catalog =
+        runtime::BuildCatalog(c.Root(), manifest->cli.name, VersionInfo().version, o.include_hidden);
+    if (o.json) return writeJSON(c, catalog);
+    for (std::size_t i = 0; i < catalog.commands.size(); ++i) {
+      if (i > 0) c.Out() << '\n';
+      writeCommandSummary(c, catalog.commands[i]);
+    }
+    return written(c.Out());
+  };
+  return cmd;
+}
+
+std::unique_ptr<cli::Command> commandsShowCmd(std::shared_ptr<const config::Manifest> manifest) {
+  auto cmd = newCatalogCommand("show <path...>", "Show one generated command", "Emit command JSON", true);
+  cmd->args = cli::MinimumNArgs(1);
+  cmd->run = [manifest](cli::Command& c, const std::vector<std::string>& words) -> base::Status {
+    CatalogCmd& o = self(c);
+    auto entry =
+        runtime::FindCatalogCommand(c.Root(), words, manifest->cli.name, VersionInfo().version, o.include_hidden);
+    if (!entry) return base::Fail("generated command not found: " + base::Join(words, " "));
+    if (o.json) return writeJSON(c, *entry);
+    writeCommandSummary(c, *entry);
+    if (!entry->flags.empty()) {
+      std::ostream& out = c.Out();
+      out << "\nFlags:\n";
+      for (const runtime::CatalogFlag& f : entry->flags) {
+        out << "  --" << f.flag << ' ' << f.type << (f.required ? " required" : "") << "  " << f.help << '\n';
+      }
+    }
+    return written(c.Out());
+  };
+  return cmd;
+}
+
+std::unique_ptr<cli::Command> commandsSchemaCmd() {
+  auto cmd = newCatalogCommand("schema", "Print command catalog schema version", "Emit schema JSON", false);
+  cmd->run = [](cli::Command& c, const std::vector<std::string>&) -> base::Status {
+    if (self(c).json) {
+      nlohmann::ordered_json j = nlohmann::ordered_json::object();
+      j["catalog_schema_version"] = runtime::kCatalogSchemaVersion;
+      return writeJSON(c, j);
+    }
+    c.Out() << "catalog schema " << runtime::kCatalogSchemaVersion << '\n';
+    return written(c.Out());
+  };
   return cmd;
 }
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewCommandsCommand(std::shared_ptr<const config::Manifest>) {
-  auto commands = newCatalogCommand("commands", "List generated commands", "Emit catalog JSON", true);
-  auto show = newCatalogCommand("show <path...>", "Show one generated command", "Emit command JSON", true);
-  show->args = cli::MinimumNArgs(1);
-  commands->AddCommand(std::move(show));
-  commands->AddCommand(newCatalogCommand("schema", "Print command catalog schema version", "Emit schema JSON", false));
+void addJSONFlag(cli::Command& cmd, bool* value, std::string help) {
+  cmd.Flags().Bool("json", "", false, std::move(help), value);
+}
+
+void writeCommandSummary(cli::Command& cmd, const runtime::CatalogCommand& entry) {
+  std::ostream& out = cmd.Out();
+  out << base::Join(entry.path, " ") << '\n';
+  if (!entry.summary.empty()) out << "  " << entry.summary << '\n';
+  if (!entry.http.method.empty() || !entry.http.path_template.empty()) {
+    out << "  " << entry.http.method << ' ' << entry.http.path_template << '\n';
+  }
+}
+
+base::Status writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value) {
+  return emit(cmd, base::WriteJsonIndented(value));
+}
+
+base::Status writeJSON(cli::Command& cmd, const runtime::Catalog& catalog) {
+  return emit(cmd, runtime::CatalogJson(catalog, base::JsonLayout::kIndented) + '\n');
+}
+
+base::Status writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry) {
+  return emit(cmd, runtime::CatalogCommandJson(entry, base::JsonLayout::kIndented) + '\n');
+}
+
+base::Status writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results) {
+  return emit(cmd, runtime::SearchResultsJson(results, base::JsonLayout::kIndented) + '\n');
+}
+
+std::unique_ptr<cli::Command> NewCommandsCommand(std::shared_ptr<const config::Manifest> manifest) {
+  auto commands = commandsCmd(manifest);
+  commands->AddCommand(commandsShowCmd(manifest));
+  commands->AddCommand(commandsSchemaCmd());
   return commands;
 }
 

@@ -2,12 +2,30 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
 #include "cli/command.h"
 #include "config/manifest.h"
+#include "runtime/catalog.h"
+#include "runtime/search.h"
 
 namespace quarn {
 
 std::unique_ptr<cli::Command> NewCommandsCommand(std::shared_ptr<const config::Manifest> manifest);
+
+/// Registers the boolean --json flag, so it reads the same on every catalog command.
+void addJSONFlag(cli::Command& cmd, bool* value, std::string help);
+/// The entry's path, then its summary and its method and path template when they are set.
+void writeCommandSummary(cli::Command& cmd, const runtime::CatalogCommand& entry);
+/// The value as two-space indented JSON and a line feed on the command's output; fails when
+/// the output cannot be written.
+base::Status writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value);
+base::Status writeJSON(cli::Command& cmd, const runtime::Catalog& catalog);
+base::Status writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry);
+base::Status writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results);
 
 }  // namespace quarn

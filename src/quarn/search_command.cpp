@@ -1,6 +1,12 @@
 #include "quarn/search_command.h"
 
+#include <ostream>
+
+#include "base/text.h"
 #include "cli/args.h"
+#include "quarn/catalog_commands.h"
+#include "quarn/version.h"
+#include "runtime/search.h"
 
 namespace quarn {
 namespace {
@@ -13,15 +19,26 @@ class SearchCommand final : public cli::Command {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewSearchCommand(std::shared_ptr<const config::Manifest>) {
+std::unique_ptr<cli::Command> NewSearchCommand(std::shared_ptr<const config::Manifest> manifest) {
   auto cmd = std::make_unique<SearchCommand>();
   cmd->use = "search <query>";
   cmd->short_ = "Search generated commands";
   cmd->args = cli::MinimumNArgs(1);
-  cmd->Flags().Bool("json", "", false, "Emit search results JSON", &cmd->json);
+  addJSONFlag(*cmd, &cmd->json, "Emit search results JSON");
   cmd->Flags().Int("limit", "", 20, "Maximum number of results", &cmd->limit);
-  cmd->run = [](cli::Command& c, const std::vector<std::string>&) -> base::Status {
-    return base::Fail(c.CommandPath() + " is not available in this build yet");
+  cmd->run = [manifest](cli::Command& c, const std::vector<std::string>& args) -> base::Status {
+    auto& o = static_cast<SearchCommand&>(c);
+    // Hidden operations are never offered: there is no switch for them here.
+    const auto results = runtime::SearchCatalog(c.Root(), base::Join(args, " "), manifest->cli.name,
+                                                VersionInfo().version, false, {}, o.limit);
+    if (o.json) return writeJSON(c, results);
+    std::ostream& out = c.Out();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (i > 0) out << '\n';
+      writeCommandSummary(c, results[i].command);
+    }
+    if (!out) return base::Fail("write output: stream error");
+    return {};
   };
   return cmd;
 }

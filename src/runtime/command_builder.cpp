@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/text.h"
+#include "runtime/catalog_entry.h"
 #include "runtime/run_handler.h"
 #include "runtime/safe_input.h"
 #include "runtime/shortcuts.h"
@@ -137,7 +138,7 @@ std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {
   return cmd;
 }
 
-base::Status BuildFlat(cli::Command& root, const std::string& /*module*/, const std::vector<CommandSpec>& specs) {
+base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<CommandSpec>& specs) {
   // Group commands are cheap and needed for help and conflict checks; their leaves are built
   // only when something looks inside the group.
   std::vector<std::unique_ptr<cli::Command>> groups;
@@ -166,8 +167,12 @@ base::Status BuildFlat(cli::Command& root, const std::string& /*module*/, const 
       return Fail("flat mount command " + Quote(name) + " conflicts with existing root command");
     }
     seen.push_back(name);
-    group.SetChildrenLoader([records = std::move(members[i])](cli::Command& g) {
-      for (const CommandSpec* spec : records) g.AddCommand(buildCmd(*spec));
+    group.SetChildrenLoader([records = std::move(members[i]), module](cli::Command& g) {
+      for (const CommandSpec* spec : records) {
+        auto leaf = buildCmd(*spec);
+        AttachCatalogCommand(*leaf, module, *spec);
+        g.AddCommand(std::move(leaf));
+      }
     });
   }
   QUARN_TRY(ValidateShortcuts(specs, rootCommandNames(root, groups)));

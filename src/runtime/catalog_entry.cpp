@@ -1,0 +1,99 @@
+#include "runtime/catalog_entry.h"
+
+#include "runtime/catalog_json.h"
+#include "runtime/safe_input.h"
+
+namespace quarn::runtime {
+namespace {
+
+CatalogFlag catalogFlag(const ParamSpec& p) {
+  CatalogFlag f;
+  f.name = p.name;
+  f.flag = p.flag;
+  f.location = p.in;
+  f.type = p.value_type;
+  f.required = p.required;
+  f.default_ = p.default_;
+  f.enum_ = p.enum_;
+  f.format = p.format;
+  if (isSensitiveStringParam(p)) f.input_modes = {"flag", "env", "file", "stdin"};
+  f.deprecated = p.deprecated;
+  f.help = p.help;
+  return f;
+}
+
+CatalogBody catalogBody(const RequestBody& b) {
+  CatalogBody out;
+  out.required = b.required;
+  out.media_type = b.media_type;
+  if (b.schema != nullptr) {
+    if (const SchemaSpec* shape = b.schema()) out.schema = SchemaJson(*shape);
+  }
+  out.template_ = b.template_;
+  out.merge_path = b.merge_path;
+  return out;
+}
+
+}  // namespace
+
+CatalogCommand catalogCommand(std::string_view module, const CommandSpec& spec) {
+  CatalogCommand c;
+  c.kind = "operation";
+  c.service = module;
+  c.group = spec.group;
+  c.use = spec.use;
+  c.aliases = spec.aliases;
+  c.shortcuts = spec.shortcuts;
+  c.summary = spec.short_;
+  c.description = spec.long_;
+  c.example = spec.example;
+  c.examples = spec.examples;
+  if (c.examples.empty() && !spec.example.empty()) c.examples.push_back(CommandExample{.command = spec.example});
+  c.operation_id = spec.operation_id;
+  c.http = {spec.method, spec.path_tpl, spec.default_hostname};
+  c.auth.required = !(spec.security && spec.security->public_);
+  if (spec.security) c.auth.scopes = spec.security->scopes;
+  if (spec.request_body) c.body = catalogBody(*spec.request_body);
+  c.flags.reserve(spec.params.size());
+  for (const ParamSpec& p : spec.params) c.flags.push_back(catalogFlag(p));
+  c.output.list_path = spec.output.list_path;
+  c.output.default_columns = spec.output.default_columns;
+  c.output.response_media_type = spec.output.response_media_type;
+  if (const auto& p = spec.output.pagination) {
+    c.output.pagination = CatalogPagination{p->strategy, p->token_param, p->token_field, p->limit_param};
+  }
+  if (const auto& s = spec.output.streaming) c.output.streaming = CatalogStreaming{s->strategy};
+  c.hidden = spec.hidden;
+  c.deprecated = spec.deprecated;
+  c.notes = spec.notes;
+  c.prerequisites = spec.prerequisites;
+  c.known_errors = spec.known_errors;
+  return c;
+}
+
+std::string encodeCatalogAnnotation(const CatalogCommand& entry) {
+  if (entry.path.empty()) return CatalogCommandJson(entry, base::JsonLayout::kCompact);
+  CatalogCommand pathless = entry;
+  pathless.path.clear();
+  return CatalogCommandJson(pathless, base::JsonLayout::kCompact);
+}
+
+void AttachCatalogCommand(cli::Command& cmd, std::string_view module, const CommandSpec& spec) {
+  cmd.SetLazyAnnotation(std::string(kCatalogCommandAnnotation),
+                        [module = std::string(module), record = &spec] {
+                          return encodeCatalogAnnotation(catalogCommand(module, *record));
+                        });
+}
+
+std::optional<CatalogCommand> catalogCommandFromAnnotation(const cli::Command* cmd,
+                                                           const std::vector<std::string>& path) {
+  if (cmd == nullptr) return std::nullopt;
+  auto text = cmd->Annotation(kCatalogCommandAnnotation);
+  if (!text || text->empty()) return std::nullopt;
+  auto entry = CatalogCommandFromJson(*text);
+  if (!entry) return std::nullopt;
+  entry->path = path;
+  return entry;
+}
+
+}  // namespace quarn::runtime

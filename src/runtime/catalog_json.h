@@ -1,0 +1,30 @@
+// The catalog's JSON form: record members in declaration order, empty members left out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "runtime/catalog.h"
+#include "runtime/catalog_json_writer.h"
+
+namespace quarn::runtime {
+
+/// A body shape with the keys "ref", "type", "properties", "required" and "items".
+void WriteSchemaJson(CatalogJsonWriter& w, const SchemaSpec& schema);
+/// The body shape as compact JSON.
+[[nodiscard]] std::string SchemaJson(const SchemaSpec& schema);
+/// One entry; an empty path is written as null.
+void WriteCatalogCommandJson(CatalogJsonWriter& w, const CatalogCommand& entry);
+
+/// The entry as JSON text, without a final line feed.
+[[nodiscard]] std::string CatalogCommandJson(const CatalogCommand& entry, base::JsonLayout layout);
+/// The catalog as JSON text, without a final line feed.
+[[nodiscard]] std::string CatalogJson(const Catalog& catalog, base::JsonLayout layout);
+
+/// Reads an entry written by CatalogCommandJson. Unknown keys are ignored and null reads as
+/// absent; anything that is not JSON, or a member of the wrong type, gives nothing.
+[[nodiscard]] std::optional<CatalogCommand> CatalogCommandFromJson(std::string_view text);
+
+}  // namespace quarn::runtime
