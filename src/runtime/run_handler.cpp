@@ -1,9 +1,62 @@
 #include "runtime/run_handler.h"
 
-namespace quarn::runtime {
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
 
-base::Status runOperation(cli::Command& cmd, const std::vector<std::string>&) {
-  return base::Fail(cmd.CommandPath() + ": sending requests is not available in this build yet");
+#include "runtime/dry_run.h"
+#include "runtime/host_resolution.h"
+#include "runtime/invocation.h"
+#include "runtime/operation_command.h"
+#include "runtime/output.h"
+#include "runtime/request_body.h"
+#include "runtime/safe_input.h"
+
+namespace quarn::runtime {
+base::Status runOperation(cli::Command& command, const std::vector<std::string>&) {
+  auto& cmd = static_cast<OperationCommand&>(command);
+  const CommandSpec& spec = cmd.Spec();
+  const ControlFlags& control = cmd.Control();
+  const bool has_body = spec.request_body.has_value();
+
+  QUARN_TRY(resolveSafeInputFlags(cmd, spec.params, cmd.Values()));
+  QUARN_TRY(validateRequiredSafeParams(cmd, spec.params, has_body));
+  const bool dry_run = control.dry_run;
+
+  const bool is_public = spec.security && spec.security->public_;
+  auto loaded = is_public ? tryLoadHostOptionsMaybeRefresh(cmd, spec.default_hostname, !dry_run)
+                          : loadHostOptionsMaybeRefresh(cmd, spec.default_hostname, !dry_run);
+  if (!loaded) return base::Fail(loaded.error());
+
+  InvocationInputs in;
+  if (has_body && cmd.FlagChanged(control.file_flag)) {
+    auto bytes = ReadBody(control.file, cmd.In());
+    if (!bytes) return base::Fail(bytes.error());
+    in.file_bytes = std::move(*bytes);
+    in.file_given = true;
+  }
+  Invocation inv;
+  inv.spec = &spec;
+  inv.host = loaded->host;
+  inv.options = loaded->options;
+  inv.options.debug = rootBool(cmd, "debug");
+  inv.options.user_agent = cmd.Root().use;
+  inv.dry_run = dry_run;
+  inv.all = control.all;
+  inv.max_pages = control.max_pages;
+  inv.wait = control.wait;
+
+  const ChangedSet changed = operationChangedFlags(cmd, spec.params);
+  in.values = &cmd.Values();
+  in.changed = &changed;
+  in.set = control.set;
+  in.set_str = control.set_str;
+
+  auto result = InvokeOperation(Context::Background(), in, inv);
+  if (!result) return base::Fail(result.error());
+  if (result->dry_run) return writeDryRun(cmd.Out(), *result->dry_run);
+  return FormatOutput(result->body, rootString(cmd, "output"), std::cout, spec.output);
 }
 
 }  // namespace quarn::runtime

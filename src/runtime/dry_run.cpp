@@ -1,0 +1,56 @@
+#include "runtime/dry_run.h"
+
+#include <ostream>
+
+#include "base/json.h"
+#include "runtime/catalog_output.h"
+#include "runtime/redact.h"
+
+namespace quarn::runtime {
+
+std::map<std::string, std::string> redactedDryRunHeaders(const Header& header, std::string_view credential_header) {
+  return redactHeaders(header, credential_header);
+}
+
+nlohmann::json redactedDryRunBody(std::string_view content_type, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  std::string masked = redactDebugBody(content_type, bytes);
+  if (content_type.starts_with("application/json")) {
+    if (auto doc = base::ParseJson(masked)) return std::move(*doc);
+  }
+  return masked;
+}
+
+base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host, const std::string& method,
+                                                        const std::string& target, const RequestPayload& body,
+                                                        const CommandSpec& spec, const HostOptions& options) {
+  auto resolved = resolveRequest(host, method, target, body, options);
+  if (!resolved) return base::Fail(resolved.error());
+  const Request& request = resolved->request;
+  const std::string credential_header = options.auth ? options.auth->HeaderName() : "";
+
+  nlohmann::ordered_json out;
+  out["method"] = request.method;
+  out["url"] = redactURLQuery(request.url);
+  nlohmann::json headers = nlohmann::json::object();
+  for (const auto& [name, value] : redactedDryRunHeaders(request.header, credential_header)) headers[name] = value;
+  out["headers"] = std::move(headers);
+  out["body"] = redactedDryRunBody(request.header.Get("Content-Type"), request.body.value_or(""));
+
+  nlohmann::ordered_json auth;
+  const bool is_public = spec.security && spec.security->public_;
+  auth["required"] = !is_public;
+  auth["public"] = is_public;
+  if (spec.security && !spec.security->scopes.empty()) auth["scopes"] = spec.security->scopes;
+  out["auth"] = std::move(auth);
+  out["output"] = CatalogOutputJSON(spec.output);
+  return out;
+}
+
+base::Status writeDryRun(std::ostream& out, const nlohmann::ordered_json& request) {
+  out << base::WriteJsonIndented(request);
+  if (!out) return base::Fail("write dry run: output error");
+  return {};
+}
+
+}  // namespace quarn::runtime

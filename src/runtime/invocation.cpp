@@ -1,0 +1,241 @@
+#include "runtime/invocation.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "cli/flag_value.h"
+#include "runtime/dry_run.h"
+#include "runtime/long_running.h"
+#include "runtime/request_body.h"
+#include "runtime/value_path.h"
+
+namespace quarn::runtime {
+namespace {
+
+using base::Fail;
+using base::Quote;
+
+bool unreserved(unsigned char c) {
+  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+std::string percent(unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {'%', kHex[c >> 4], kHex[c & 15]};
+}
+
+bool supplied(const InvocationInputs& in, const ParamSpec& p) {
+  if (!p.default_.empty()) return true;
+  if (in.changed != nullptr) return in.changed->contains(p.name) || in.changed->contains(p.flag);
+  return in.values != nullptr && (in.values->Find(p.name) != nullptr || in.values->Find(p.flag) != nullptr);
+}
+
+std::string formatPlainFloat(double v) {
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+// The HTTP layer's view of a resolved body.
+RequestPayload toPayload(RequestBodyValue body) {
+  if (auto* form = std::get_if<FormValues>(&body)) return std::move(*form);
+  if (auto* bytes = std::get_if<BodyBytes>(&body)) return RawBody{std::move(bytes->bytes)};
+  return std::monostate{};
+}
+
+std::string scalarText(const std::string& s) { return s; }
+std::string scalarText(bool b) { return b ? "true" : "false"; }
+std::string scalarText(int64_t i) { return std::to_string(i); }
+std::string scalarText(double d) { return formatPlainFloat(d); }
+// A list reads as its first element, or as empty text.
+template <class T>
+std::string scalarText(const std::vector<T>& list) {
+  return list.empty() ? "" : scalarText(static_cast<T>(list.front()));
+}
+
+using Query = std::map<std::string, std::vector<std::string>>;
+
+void placeQuery(Query& query, const ParamSpec& p, const ParamValue& v) {
+  if (const auto* list = std::get_if<std::vector<std::string>>(&v)) {
+    auto& values = query[p.name];
+    values.insert(values.end(), list->begin(), list->end());
+    return;
+  }
+  query[p.name] = {operationStringValue(v)};
+}
+
+std::string encodeQuery(const Query& query) {
+  std::string out;
+  for (const auto& [name, values] : query) {
+    for (const std::string& value : values) {
+      if (!out.empty()) out += '&';
+      out += escapeQueryComponent(name) + "=" + escapeQueryComponent(value);
+    }
+  }
+  return out;
+}
+
+base::Status checkRequiredBodyFields(const CommandSpec& spec, const RequestBodyValue& body) {
+  std::vector<const ParamSpec*> required;
+  for (const ParamSpec& p : spec.params) {
+    if (p.in == "variable" && p.required && p.default_.empty()) required.push_back(&p);
+  }
+  if (required.empty()) return {};
+  const auto* raw = std::get_if<BodyBytes>(&body);
+  if (raw == nullptr || raw->bytes.empty()) return Fail("required body field missing: " + required.front()->name);
+  auto doc = base::ParseJson(raw->bytes);
+  if (!doc) return Fail(base::Error::Prefix("validate request body", doc.error()));
+  const std::string& merge = spec.request_body->merge_path;
+  for (const ParamSpec* p : required) {
+    const nlohmann::json* value = getNestedPath(*doc, parsePath(merge.empty() ? p->name : merge + "." + p->name));
+    if (value == nullptr || value->is_null()) return Fail("required body field missing: " + p->name);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string escapePathSegment(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    bool keep = unreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@';
+    out += keep ? std::string(1, static_cast<char>(c)) : percent(c);
+  }
+  return out;
+}
+
+std::string escapeQueryComponent(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (unreserved(c)) out += static_cast<char>(c);
+    else if (c == ' ') out += '+';
+    else out += percent(c);
+  }
+  return out;
+}
+
+base::Result<std::optional<ParamValue>> operationValue(const InvocationInputs& in, const ParamSpec& p) {
+  const ParamValue* stored = nullptr;
+  if (in.values != nullptr) {
+    stored = in.values->Find(p.name);
+    if (stored == nullptr) stored = in.values->Find(p.flag);
+  }
+  if (stored != nullptr) return std::optional<ParamValue>(*stored);
+  if (p.default_.empty()) return std::optional<ParamValue>();
+  const std::string& text = p.default_;
+  if (p.value_type == "int64") {
+    auto v = cli::ParseInt64(text);
+    if (!v) return Fail(v.error());
+    return std::optional<ParamValue>(*v);
+  }
+  if (p.value_type == "float64") {
+    auto v = cli::ParseFloat64(text);
+    if (!v) return Fail(v.error());
+    return std::optional<ParamValue>(*v);
+  }
+  if (p.value_type == "bool") {
+    auto v = cli::ParseBool(text);
+    if (!v) return Fail(v.error());
+    return std::optional<ParamValue>(*v);
+  }
+  return std::optional<ParamValue>(text);
+}
+
+std::string operationStringValue(const std::optional<ParamValue>& v) {
+  if (!v) return "";
+  return std::visit([](const auto& x) { return scalarText(x); }, *v);
+}
+
+base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv) {
+  const CommandSpec& spec = *inv.spec;
+  const bool has_body = spec.request_body.has_value();
+  for (const ParamSpec& p : spec.params) {
+    if (!p.required || !p.default_.empty() || (p.in == "variable" && has_body)) continue;
+    if (!supplied(in, p)) return Fail("required param " + Quote(p.name) + " missing");
+  }
+  for (const ParamSpec& p : spec.params) {
+    if (p.enum_.empty() || !supplied(in, p)) continue;
+    auto value = operationValue(in, p);
+    if (!value) return Fail(value.error());
+    std::string text = operationStringValue(*value);
+    if (std::find(p.enum_.begin(), p.enum_.end(), text) == p.enum_.end()) {
+      return Fail("invalid value " + Quote(text) + " for --" + p.flag + ": must be one of " + base::Join(p.enum_, ", "));
+    }
+  }
+
+  std::string target = spec.path_tpl;
+  Query query;
+  std::map<std::string, std::string> headers;
+  FormValues form;
+  std::map<std::string, ParamValue> variables;
+  for (const ParamSpec& p : spec.params) {
+    if (p.in == "path") {
+      auto value = operationValue(in, p);
+      if (!value) return Fail(value.error());
+      if (!*value) continue;
+      const std::string placeholder = "{" + p.name + "}";
+      if (size_t at = target.find(placeholder); at != std::string::npos) {
+        target.replace(at, placeholder.size(), escapePathSegment(operationStringValue(*value)));
+      }
+      continue;
+    }
+    if (!supplied(in, p)) continue;
+    auto value = operationValue(in, p);
+    if (!value) return Fail(value.error());
+    if (!*value) continue;
+    if (p.in == "header") headers[p.name] = operationStringValue(*value);
+    else if (p.in == "formData") form[p.name] = {operationStringValue(*value)};
+    else if (p.in == "variable") variables[p.name] = **value;
+    else placeQuery(query, p, **value);
+  }
+  if (!query.empty()) target += "?" + encodeQuery(query);
+
+  BodySources sources{in.file_bytes, in.file_given, in.set, in.set_str, std::move(form), std::move(variables)};
+  auto body = resolveOperationBody(sources, spec);
+  if (!body) return Fail(body.error());
+  if (has_body) QUARN_TRY(checkRequiredBodyFields(spec, *body));
+  RequestPayload payload = toPayload(std::move(*body));
+
+  HostOptions options = inv.options;
+  if (!std::holds_alternative<std::monostate>(payload) && has_body && !spec.request_body->media_type.empty()) {
+    headers["Content-Type"] = spec.request_body->media_type;
+  }
+  options.headers = std::move(headers);
+  if (!spec.output.response_media_type.empty()) options.accept = spec.output.response_media_type;
+  return ResolvedOperation{std::move(target), std::move(payload), std::move(options)};
+}
+
+base::Result<InvokeResult> InvokeOperation(const Context& ctx, const InvocationInputs& in, const Invocation& inv) {
+  auto resolved = resolveOperationRequest(in, inv);
+  if (!resolved) return Fail(resolved.error());
+  const CommandSpec& spec = *inv.spec;
+  if (inv.dry_run) {
+    auto request = buildDryRunRequest(inv.host, spec.method, resolved->target, resolved->body, spec, resolved->options);
+    if (!request) return Fail(request.error());
+    return InvokeResult{"", std::move(*request)};
+  }
+  if (inv.all && spec.output.pagination) {
+    auto merged = PaginateAll(ctx, inv.host, spec.method, resolved->target, resolved->body, spec.output.list_path,
+                              inv.max_pages == 0 ? 100 : inv.max_pages, resolved->options, *spec.output.pagination);
+    if (!merged) return Fail(merged.error());
+    return InvokeResult{std::move(*merged), std::nullopt};
+  }
+  if (inv.wait) {
+    auto first = DoRawFull(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
+    if (!first) return Fail(first.error());
+    const std::string location = first->header.Get("Location");
+    if (first->status_code == 202 && !location.empty()) {
+      auto done = PollUntilDone(ctx, inv.host, location, resolved->options);
+      if (!done) return Fail(done.error());
+      return InvokeResult{std::move(*done), std::nullopt};
+    }
+    return InvokeResult{std::move(first->body), std::nullopt};
+  }
+  auto body = DoRaw(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
+  if (!body) return Fail(body.error());
+  return InvokeResult{std::move(*body), std::nullopt};
+}
+
+}  // namespace quarn::runtime

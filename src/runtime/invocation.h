@@ -1,0 +1,70 @@
+// One operation from parsed flags to a response body or a dry-run request.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "runtime/command_spec.h"
+#include "runtime/context.h"
+#include "runtime/http_client.h"
+#include "runtime/operation_command.h"
+
+namespace quarn::runtime {
+
+/// Names and flags of the parameters that count as supplied.
+using ChangedSet = std::map<std::string, bool>;
+
+struct Invocation {
+  const CommandSpec* spec = nullptr;
+  std::string host;
+  HostOptions options;
+  bool dry_run = false;
+  bool all = false;
+  int max_pages = 0;  // 0 means 100
+  bool wait = false;
+};
+
+/// What the run handler gathered beside the record.
+struct InvocationInputs {
+  const ValueTable* values = nullptr;
+  const ChangedSet* changed = nullptr;  // may be null: then any value-table entry counts
+  std::string file_bytes;
+  bool file_given = false;
+  std::vector<std::string> set;
+  std::vector<std::string> set_str;
+};
+
+/// The request target, body and completed options of one invocation.
+struct ResolvedOperation {
+  std::string target;  // path with parameters substituted and the query attached
+  RequestPayload body;
+  HostOptions options;
+};
+
+/// Either a response body or, under dry run, the request that would have been sent.
+struct InvokeResult {
+  std::string body;
+  std::optional<nlohmann::ordered_json> dry_run;
+};
+
+base::Result<InvokeResult> InvokeOperation(const Context& ctx, const InvocationInputs& in, const Invocation& inv);
+
+/// Checks required and enumerated parameters, places every supplied one, builds the body.
+base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv);
+
+/// The parameter's typed value (its storage, else its default parsed by type); nullopt when none.
+base::Result<std::optional<ParamValue>> operationValue(const InvocationInputs& in, const ParamSpec& p);
+/// Text form: integers in decimal, floats in plain shortest decimal, a list by its first element.
+std::string operationStringValue(const std::optional<ParamValue>& v);
+
+/// Escapes one path segment: unreserved characters and $&+:=@ stay, every other byte is %XX.
+std::string escapePathSegment(std::string_view s);
+/// Escapes a query component: unreserved characters stay, blank is "+", every other byte %XX.
+std::string escapeQueryComponent(std::string_view s);
+
+}  // namespace quarn::runtime
