@@ -1,0 +1,13 @@
+#include "auth/clock.h"
+
+namespace quarn::auth {
+
+Clock RealClock() {
+  return Clock{[] { return std::chrono::system_clock::now(); }, runtime::SleepContext};
+}
+
+int64_t UnixSeconds(Clock::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace quarn::auth

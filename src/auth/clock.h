@@ -1,0 +1,25 @@
+// The wall clock and sleeper of the device login, a seam so tests never really wait.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "base/error.h"
+#include "runtime/context.h"
+
+namespace quarn::auth {
+
+struct Clock {
+  using TimePoint = std::chrono::system_clock::time_point;
+  std::function<TimePoint()> now;
+  /// Waits `d` unless the context ends first, then fails with the context's error.
+  std::function<base::Status(const runtime::Context&, std::chrono::nanoseconds)> sleep;
+};
+
+/// The system clock and runtime::SleepContext.
+Clock RealClock();
+
+/// Whole Unix seconds of `t`.
+int64_t UnixSeconds(Clock::TimePoint t);
+
+}  // namespace quarn::auth

@@ -1,0 +1,29 @@
+#include "auth/logout.h"
+
+#include <ostream>
+
+#include "base/text.h"
+#include "config/hosts.h"
+#include "runtime/host_resolution.h"
+
+namespace quarn::auth {
+
+base::Status runLogout(cli::Command& cmd) {
+  std::string target = runtime::rootString(cmd, "hostname");
+  auto hosts = config::LoadHosts();
+  if (!hosts) return std::unexpected(hosts.error());
+  const std::vector<std::string> names = hosts->Names();
+  if (names.empty()) return base::Fail("not logged in to any host");
+  if (target.empty()) {
+    if (names.size() != 1) {
+      return base::Fail("multiple hosts configured, specify --hostname (have: " + base::Join(names, ", ") + ")");
+    }
+    target = names.front();
+  }
+  if (!hosts->Delete(target)) return base::Fail("not logged in to " + target);
+  QUARN_TRY(hosts->Save());
+  cmd.Err() << "✓ Logged out of " << target << "\n" << std::flush;
+  return {};
+}
+
+}  // namespace quarn::auth

@@ -1,0 +1,57 @@
+#include "auth/status.h"
+
+#include <ostream>
+
+#include "runtime/errors.h"
+#include "runtime/host_resolution.h"
+
+namespace quarn::auth {
+namespace {
+
+std::string maskedCredential(const config::HostEntry& e) {
+  if (e.auth_type == "apikey") return maskSecret(e.api_key);
+  if (e.auth_type == "basic") return e.basic_user + ":****";
+  return maskSecret(e.oauth_token);
+}
+
+}  // namespace
+
+std::string maskSecret(std::string_view secret) {
+  if (secret.size() <= 8) return "****";
+  return "****" + std::string(secret.substr(secret.size() - 4));
+}
+
+void printStatus(std::ostream& out, std::string_view label, const config::HostEntry& e, std::string_view cli_name) {
+  const std::string user =
+      e.user.empty() ? "(unknown — run `" + std::string(cli_name) + " auth login` to validate)" : e.user;
+  out << label << "\n";
+  out << "  ✓ Logged in as " << user << "\n";
+  out << "  ✓ Auth: " << (e.auth_type.empty() ? std::string("bearer") : e.auth_type) << "\n";
+  out << "  ✓ Credential: " << maskedCredential(e) << "\n";
+  if (!e.login_type.empty()) {
+    out << "  ✓ Login: " << e.login_type;
+    if (!e.login_provider.empty()) out << " (" << e.login_provider << ")";
+    out << "\n";
+  }
+}
+
+base::Status runStatus(cli::Command& cmd, std::string_view cli_name) {
+  const std::string hostname = runtime::rootString(cmd, "hostname");
+  auto hosts = config::LoadHosts();
+  if (!hosts) return std::unexpected(hosts.error());
+  const std::vector<std::string> names = hosts->Names();
+  if (names.empty()) return base::Fail(runtime::NewNotAuthenticatedError());
+
+  std::ostream& out = cmd.Out();
+  if (!hostname.empty()) {
+    auto entry = hosts->Get(hostname);
+    if (!entry) return base::Fail("not logged in to " + hostname);
+    printStatus(out, hostname, *entry, cli_name);
+  } else {
+    for (const std::string& name : names) printStatus(out, name, *hosts->Get(name), cli_name);
+  }
+  out.flush();
+  return {};
+}
+
+}  // namespace quarn::auth

@@ -1,0 +1,87 @@
+// The shared reader of standard input and the credential readers on piped input.
+#include <unistd.h>
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "auth/input.h"
+#include "auth/secret_input.h"
+
+namespace quarn::auth {
+namespace {
+
+TEST(Input, LinesArriveOneByOneFromOneBuffer) {
+  std::istringstream s("first\nsecond\r\nlast");
+  Input in = Input::ForStream(s);
+  EXPECT_FALSE(in.IsTerminal());
+  EXPECT_EQ(in.Descriptor(), -1);
+  EXPECT_EQ(in.ReadLine().value(), "first\n");
+  EXPECT_EQ(in.ReadLine().value(), "second\r\n");
+  EXPECT_EQ(in.ReadLine().value(), "last");
+  EXPECT_EQ(in.ReadLine().value(), "");
+  EXPECT_EQ(in.ReadLine().value(), "");
+}
+
+TEST(Input, ReadAllTakesWhatIsLeft) {
+  std::istringstream s("line\nrest 1\nrest 2\n");
+  Input in = Input::ForStream(s);
+  EXPECT_EQ(in.ReadLine().value(), "line\n");
+  EXPECT_EQ(in.ReadAll().value(), "rest 1\nrest 2\n");
+  EXPECT_EQ(in.ReadAll().value(), "");
+  EXPECT_EQ(in.ReadByte().value(), Input::kEnd);
+}
+
+TEST(Input, APipeDeliveringEverythingAtOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string data = "host.example\nalice\npw\n";
+  ASSERT_EQ(write(fds[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  close(fds[1]);
+  Input in = Input::ForDescriptor(fds[0]);
+  EXPECT_FALSE(in.IsTerminal());
+  EXPECT_EQ(in.ReadLine().value(), "host.example\n");
+  EXPECT_EQ(in.ReadByte().value(), 'a');
+  EXPECT_EQ(in.ReadLine().value(), "lice\n");
+  EXPECT_EQ(in.ReadLine().value(), "pw\n");
+  EXPECT_EQ(in.ReadLine().value(), "");
+  close(fds[0]);
+}
+
+TEST(Input, AReadErrorIsReported) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Input in = Input::ForDescriptor(fds[1]);  // the write end cannot be read
+  auto line = in.ReadLine();
+  ASSERT_FALSE(line);
+  EXPECT_EQ(line.error().Message(), "read stdin: Bad file descriptor");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(SecretInput, PipedInputReadsALineWithoutPrompt) {
+  std::istringstream s("  tok-1  \nnext\n");
+  std::ostringstream err;
+  Input in = Input::ForStream(s);
+  EXPECT_EQ(readToken(in, err, false).value(), "tok-1");
+  EXPECT_EQ(readSecret(in, err, "API key", false).value(), "next");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(SecretInput, ReadAllTakesTheWholeInputTrimmed) {
+  std::istringstream s("\n  key with\nlines \n\n");
+  std::ostringstream err;
+  Input in = Input::ForStream(s);
+  EXPECT_EQ(readSecret(in, err, "API key", true).value(), "key with\nlines");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(SecretInput, TrimmedLine) {
+  std::istringstream s(" \t name \r\n");
+  Input in = Input::ForStream(s);
+  EXPECT_EQ(readTrimmedLine(in).value(), "name");
+  EXPECT_EQ(readTrimmedLine(in).value(), "");
+}
+
+}  // namespace
+}  // namespace quarn::auth
