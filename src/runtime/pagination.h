@@ -1,0 +1,72 @@
+// Fetching every page of a list operation and merging the items into one document.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "runtime/command_spec.h"
+#include "runtime/context.h"
+#include "runtime/http_client.h"
+
+namespace quarn::runtime {
+
+class ProgressSink;
+
+/// Pages fetched when the caller's budget is 0 or less.
+inline constexpr int kDefaultMaxPages = 100;
+
+/// Seams of PaginateAll; the defaults are the real ones.
+struct PaginateHooks {
+  /// Receives "fetching page N, M items so far"; nullptr: standard error when it is a
+  /// terminal. No progress at all when options.debug is set.
+  ProgressSink* progress = nullptr;
+};
+
+/// Fetches pages one after another by the hint's strategy ("offset", "cursor",
+/// "body-cursor"; any other stops after the first page) until a page has no items, the
+/// next token is missing, hasNextPage is false or `max_pages` pages were fetched (0 or
+/// less means 100). Returns the items of all pages as compact JSON: an array, or an object
+/// holding it at `list_path`; null in place of the array when no page had items. A failed
+/// page returns its error unchanged (an HTTPError for a non-2xx status); so do the errors
+/// of setBodyParam and of placing the array at `list_path`.
+base::Result<std::string> PaginateAll(const Context& ctx, const std::string& host, const std::string& method,
+                                      const std::string& target, const RequestPayload& body,
+                                      const std::string& list_path, int max_pages, const HostOptions& options,
+                                      const PaginationHint& hint);
+base::Result<std::string> PaginateAll(const Context& ctx, const std::string& host, const std::string& method,
+                                      const std::string& target, const RequestPayload& body,
+                                      const std::string& list_path, int max_pages, const HostOptions& options,
+                                      const PaginationHint& hint, const PaginateHooks& hooks);
+
+/// The elements of the array at `list_path` in a page (the page itself when the path is
+/// empty), each re-encoded as compact JSON with object keys in ascending order and integers
+/// in their exact digits. Empty when the page is not JSON or holds no array there.
+std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view list_path);
+
+/// The string at a dot path of a page that is a JSON object; "" when the path is empty or
+/// nothing, or something other than a string, is there.
+std::string extractJSONString(std::string_view page, std::string_view path);
+
+/// The boolean at a dot path of a page that is a JSON object; nullopt when there is none.
+std::optional<bool> extractJSONBool(std::string_view page, std::string_view path);
+
+/// `path` with its query parameter `name` set to the single `value`. The other
+/// parameters are kept (an unreadable query is dropped), names are written in ascending
+/// order and values escaped as query components.
+std::string setQueryParam(std::string_view path, std::string_view name, std::string_view value);
+
+/// The request body as compact JSON with the string `token` written at the dot path
+/// `path`. Fails with "pagination token body path is empty", "pagination body is not
+/// JSON: ..." (bytes that are not a JSON object), "pagination body must be JSON" (no body,
+/// a form, a JSON value that is not an object) or the path writer's own message.
+base::Result<std::string> setBodyParam(const RequestPayload& body, std::string_view path, std::string_view token);
+
+/// The merged document: the items as a JSON array (null when there are none), placed at
+/// `list_path` inside otherwise empty objects when the path is set. Fails with the path
+/// writer's message or when an item is not JSON.
+base::Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view list_path);
+
+}  // namespace quarn::runtime

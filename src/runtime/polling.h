@@ -1,0 +1,46 @@
+// Waiting for a long-running operation by polling its status location on the same host.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "base/error.h"
+#include "runtime/context.h"
+#include "runtime/http_client.h"
+
+namespace quarn::runtime {
+
+class ProgressSink;
+
+/// How long PollUntilDone keeps asking when no limit is given.
+inline constexpr std::chrono::seconds kPollTimeout{300};
+/// The first wait between polls; each later one doubles, up to kPollMaxWait.
+inline constexpr std::chrono::seconds kPollFirstWait{1};
+inline constexpr std::chrono::seconds kPollMaxWait{30};
+
+/// Seams and limit of PollUntilDone; the defaults are the real ones.
+struct PollSettings {
+  std::chrono::nanoseconds timeout{0};  ///< 0 or less: kPollTimeout
+  /// The clock the limit is measured on; empty: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> now;
+  /// Receives "waiting for the operation: N polls, Xs elapsed"; nullptr: standard error
+  /// when it is a terminal. No progress at all when options.debug is set.
+  ProgressSink* progress = nullptr;
+};
+
+/// GETs `location` on `host` (same options, so retries, tracing and the 401 refresh apply
+/// to each poll) until the answer is not 202, and returns that answer's body. A 202 with
+/// a Location header moves the polling there. The first poll is sent at once, later ones
+/// after waits of 1, 2, 4, ... 30 s, slept by options.sleep when set; the limit is tested
+/// before each poll. Fails with BaseURL's error for an empty host, "parse polling
+/// location: ..." for an unreadable location, "cross-host polling location \"...\"" for
+/// an absolute location on another scheme, host or port (default ports count), a poll's
+/// own error (an HTTPError for a non-2xx status), the context's error when it ends during
+/// a wait, or "polling timed out after 5m0s" (the limit as duration text).
+base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& host, const std::string& location,
+                                        const HostOptions& options);
+base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& host, const std::string& location,
+                                        const HostOptions& options, const PollSettings& settings);
+
+}  // namespace quarn::runtime

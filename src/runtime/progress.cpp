@@ -1,0 +1,37 @@
+#include "runtime/progress.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace quarn::runtime {
+namespace {
+
+constexpr std::string_view kEraseToEnd = "\x1b[K";
+
+}  // namespace
+
+void TerminalProgress::Show(std::string_view line) {
+  out_ << '\r' << line << kEraseToEnd << std::flush;
+  shown_ = true;
+}
+
+void TerminalProgress::Clear() {
+  if (!shown_) return;
+  out_ << '\r' << kEraseToEnd << std::flush;
+  shown_ = false;
+}
+
+std::unique_ptr<ProgressSink> NewTerminalProgress(int fd, std::ostream& out, bool debug) {
+  if (debug || isatty(fd) == 0) return nullptr;
+  return std::make_unique<TerminalProgress>(out);
+}
+
+ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::unique_ptr<ProgressSink>& owned) {
+  if (debug) return nullptr;
+  if (injected != nullptr) return injected;
+  owned = NewTerminalProgress(STDERR_FILENO, std::cerr, debug);
+  return owned.get();
+}
+
+}  // namespace quarn::runtime

@@ -1,0 +1,428 @@
+#include "runtime/pagination.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "runtime/progress.h"
+#include "support/test_server.h"
+
+namespace quarn::runtime {
+namespace {
+
+using testing::TestServer;
+
+const Context kCtx = Context::Background();
+
+// Remembers every line shown and every clear, in order.
+struct RecordingSink : ProgressSink {
+  std::vector<std::string> events;
+  void Show(std::string_view line) override { events.push_back(std::string(line)); }
+  void Clear() override { events.push_back("<clear>"); }
+};
+
+int intParam(const httplib::Request& req, const char* name, int fallback) {
+  return req.has_param(name) ? std::stoi(req.get_param_value(name)) : fallback;
+}
+
+// A server and the options and sink every paging test uses.
+class PaginateTest : public ::testing::Test {
+ protected:
+  base::Result<std::string> paginate(const std::string& method, const std::string& target, const RequestPayload& body,
+                                     const std::string& list_path, int max_pages, const PaginationHint& hint) {
+    return PaginateAll(kCtx, server_.URL(), method, target, body, list_path, max_pages, options_, hint,
+                       PaginateHooks{&sink_});
+  }
+  std::vector<std::string> targets() const {
+    std::vector<std::string> out;
+    for (const auto& r : server_.Requests()) out.push_back(r.target);
+    return out;
+  }
+
+  TestServer server_;
+  HostOptions options_;
+  RecordingSink sink_;
+};
+
+const PaginationHint kOffset{.strategy = "offset", .token_param = "offset", .limit_param = "limit"};
+
+TEST_F(PaginateTest, OffsetFollowsTheRunningCountUntilAnEmptyPage) {
+  server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
+    switch (intParam(req, "offset", 0)) {
+      case 0:
+        return res.set_content(R"([{"id":9007199254740993,"b":1,"a":2},{"id":18446744073709551615}])",
+                               "application/json");
+      case 2:
+        return res.set_content(R"([{"id":-9223372036854775808},{"id":3,"tag":"<&>"}])", "application/json");
+      default:
+        return res.set_content("[]", "application/json");
+    }
+  });
+  server_.Start();
+
+  auto merged = paginate("GET", "/items?limit=2", {}, "", 0, kOffset);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, R"([{"a":2,"b":1,"id":9007199254740993},{"id":18446744073709551615},{"id":-9223372036854775808},)"
+                     R"({"id":3,"tag":"\u003c\u0026\u003e"}])");
+  EXPECT_EQ(targets(),
+            (std::vector<std::string>{"/items?limit=2", "/items?limit=2&offset=2", "/items?limit=2&offset=4"}));
+}
+
+TEST_F(PaginateTest, OffsetCountStartsAtZeroWhateverTheFirstRequestAsked) {
+  server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(intParam(req, "offset", 0) >= 4 ? "[]" : "[1,2]", "application/json");
+  });
+  server_.Start();
+
+  auto merged = paginate("GET", "/items?offset=2", {}, "", 0, kOffset);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, "[1,2,1,2]");
+  EXPECT_EQ(targets(), (std::vector<std::string>{"/items?offset=2", "/items?offset=2", "/items?offset=4"}));
+}
+
+TEST_F(PaginateTest, PageBudgetStopsSilently) {
+  server_.Routes().Get(
+      "/items", [](const httplib::Request&, httplib::Response& res) { res.set_content("[1,2]", "application/json"); });
+  server_.Start();
+
+  struct Case {
+    int max_pages;
+    size_t want_requests;
+  };
+  for (const Case& c : {Case{2, 2}, Case{1, 1}, Case{0, 100}, Case{-3, 100}}) {
+    const size_t before = server_.RequestCount();
+    auto merged = paginate("GET", "/items", {}, "", c.max_pages, kOffset);
+    ASSERT_TRUE(merged) << merged.error().Message();
+    EXPECT_EQ(server_.RequestCount() - before, c.want_requests) << c.max_pages;
+    EXPECT_EQ(std::count(merged->begin(), merged->end(), ','), static_cast<long>(2 * c.want_requests - 1))
+        << c.max_pages;
+  }
+}
+
+TEST_F(PaginateTest, CursorWithoutTokenFieldFetchesOnePage) {
+  server_.Routes().Get("/metrics", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"data":{"metrics":[{"n":"a"}],"nextCursor":"2"}})", "application/json");
+  });
+  server_.Start();
+
+  PaginationHint hint{.strategy = "cursor", .limit_param = "limit"};
+  auto merged = paginate("GET", "/metrics", {}, "data.metrics", 0, hint);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, R"({"data":{"metrics":[{"n":"a"}]}})");
+  EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+TEST_F(PaginateTest, CursorStopsWhenThePageHasNoToken) {
+  server_.Routes().Get("/metrics", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("cursor") == "a b/c") {
+      return res.set_content(R"({"data":{"metrics":[3]},"meta":{}})", "application/json");
+    }
+    res.set_content(R"({"data":{"metrics":[1,2],"total":9},"meta":{"next":"a b/c"}})", "application/json");
+  });
+  server_.Start();
+
+  PaginationHint hint{.strategy = "cursor", .token_param = "cursor", .token_field = "meta.next"};
+  auto merged = paginate("GET", "/metrics?limit=2&cursor=old&cursor=older", {}, "data.metrics", 0, hint);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, R"({"data":{"metrics":[1,2,3]}})");
+  EXPECT_EQ(targets(),
+            (std::vector<std::string>{"/metrics?limit=2&cursor=old&cursor=older", "/metrics?cursor=a+b%2Fc&limit=2"}));
+}
+
+TEST_F(PaginateTest, BodyCursorStopsOnHasNextPageFalse) {
+  server_.Routes().Post("/graphql", [](const httplib::Request& req, httplib::Response& res) {
+    const bool second = req.body.find("\"after\"") != std::string::npos;
+    res.set_content(second ? R"({"data":{"items":{"nodes":[3],"pageInfo":{"hasNextPage":false,"endCursor":"c2"}}}})"
+                           : R"({"data":{"items":{"nodes":[1,2],"pageInfo":{"hasNextPage":true,"endCursor":"c1"}}}})",
+                    "application/json");
+  });
+  server_.Start();
+
+  PaginationHint hint{
+      .strategy = "body-cursor", .token_param = "variables.after", .token_field = "data.items.pageInfo.endCursor"};
+  RequestPayload body = RawBody{R"({"query":"{ items }","variables":{"first":2}})"};
+  auto merged = paginate("POST", "/graphql?x=1", body, "data.items.nodes", 0, hint);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, R"({"data":{"items":{"nodes":[1,2,3]}}})");
+  auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, R"({"query":"{ items }","variables":{"first":2}})");
+  EXPECT_EQ(requests[1].target, "/graphql?x=1");
+  EXPECT_EQ(requests[1].body, R"({"query":"{ items }","variables":{"after":"c1","first":2}})");
+  EXPECT_EQ(requests[1].Header("Content-Type"), "application/json");
+}
+
+TEST_F(PaginateTest, BodyCursorWithoutABodyFails) {
+  server_.Routes().Post("/graphql", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"items":[1],"cursor":"c1"})", "application/json");
+  });
+  server_.Start();
+
+  PaginationHint hint{.strategy = "body-cursor", .token_param = "after", .token_field = "cursor"};
+  auto merged = paginate("POST", "/graphql", {}, "items", 0, hint);
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(merged.error().Message(), "pagination body must be JSON");
+  EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+TEST_F(PaginateTest, UnknownStrategyKeepsTheFirstPage) {
+  server_.Routes().Get(
+      "/items", [](const httplib::Request&, httplib::Response& res) { res.set_content("[1]", "application/json"); });
+  server_.Start();
+
+  auto merged = paginate("GET", "/items", {}, "", 0, PaginationHint{.strategy = "link-header"});
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, "[1]");
+  EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+TEST_F(PaginateTest, ObjectPagesWithoutListPathGiveNull) {
+  server_.Routes().Get("/items", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"status":"success","data":[1,2]})", "application/json");
+  });
+  server_.Start();
+
+  auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, "null");
+  EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+TEST_F(PaginateTest, AFailedPageIsTheErrorAndEarlierItemsAreDropped) {
+  server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("offset")) {
+      res.status = 404;
+      return res.set_content(R"({"error":"gone"})", "application/json");
+    }
+    res.set_content("[1]", "application/json");
+  });
+  server_.Start();
+
+  auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
+  ASSERT_FALSE(merged);
+  const auto* http = merged.error().As<HTTPError>();
+  ASSERT_NE(http, nullptr) << merged.error().Message();
+  EXPECT_EQ(http->Status(), 404);
+  EXPECT_EQ(http->URL(), server_.URL() + "/items?offset=1");
+  EXPECT_EQ(ClassifyError(merged.error())->ExitCode(), 3);
+  EXPECT_EQ(sink_.events.back(), "<clear>");
+}
+
+TEST_F(PaginateTest, ProgressCountsPagesAndItemsAndIsClearedAtTheEnd) {
+  server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
+    int offset = intParam(req, "offset", 0);
+    res.set_content(offset == 0 ? "[1]" : offset == 1 ? "[2,3]" : "[]", "application/json");
+  });
+  server_.Start();
+
+  ASSERT_TRUE(paginate("GET", "/items", {}, "", 0, kOffset));
+  EXPECT_EQ(sink_.events, (std::vector<std::string>{"fetching page 1", "fetching page 2, 1 item so far",
+                                                    "fetching page 3, 3 items so far", "<clear>"}));
+
+  sink_.events.clear();
+  options_.debug = true;
+  std::ostringstream trace;
+  options_.debug_out = &trace;
+  ASSERT_TRUE(paginate("GET", "/items", {}, "", 0, kOffset));
+  EXPECT_TRUE(sink_.events.empty()) << "debug traces own standard error";
+}
+
+// The two gateway list rows of the platform table, as generated: offset paging whose running
+// item count lands in the "page" parameter, no list path.
+std::vector<CommandSpec> gatewayRows() {
+  const PaginationHint hint{.strategy = "offset", .token_param = "page", .limit_param = "per_page"};
+  return {
+      CommandSpec{.group = "gateway",
+                  .use = "get-ingestion-keys",
+                  .method = "GET",
+                  .path_tpl = "/api/v2/gateway/ingestion_keys",
+                  .output = {.pagination = hint}},
+      CommandSpec{.group = "gateway",
+                  .use = "search-ingestion-keys",
+                  .method = "GET",
+                  .path_tpl = "/api/v2/gateway/ingestion_keys/search",
+                  .output = {.pagination = hint}},
+  };
+}
+
+TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
+  const std::vector<CommandSpec> table = gatewayRows();
+  std::vector<const CommandSpec*> rows;
+  for (const CommandSpec& spec : table) {
+    if (spec.group == "gateway" && spec.output.pagination) rows.push_back(&spec);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  for (const CommandSpec* row : rows) {
+    server_.Routes().Get(row->path_tpl, [](const httplib::Request& req, httplib::Response& res) {
+      const int page = intParam(req, "page", 0);
+      res.set_content(page == 0 ? R"([{"id":1},{"id":2}])" : page == 2 ? R"([{"id":3}])" : "[]", "application/json");
+    });
+  }
+  server_.Start();
+
+  for (const CommandSpec* row : rows) {
+    SCOPED_TRACE(row->use);
+    const size_t before = server_.RequestCount();
+    const std::string target = row->path_tpl + "?name=ci&per_page=2";
+    auto merged = paginate(row->method, target, {}, row->output.list_path, 0, *row->output.pagination);
+    ASSERT_TRUE(merged) << merged.error().Message();
+    EXPECT_EQ(*merged, R"([{"id":1},{"id":2},{"id":3}])");
+    std::vector<std::string> got = targets();
+    got.erase(got.begin(), got.begin() + static_cast<long>(before));
+    EXPECT_EQ(got, (std::vector<std::string>{target, row->path_tpl + "?name=ci&page=2&per_page=2",
+                                             row->path_tpl + "?name=ci&page=3&per_page=2"}));
+  }
+}
+
+TEST(ExtractItemsRaw, Table) {
+  struct Case {
+    const char* page;
+    const char* list_path;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"[1,\"a\",null]", "", {"1", "\"a\"", "null"}},
+      {"[]", "", {}},
+      {R"({"items":[1]})", "", {}},
+      {R"({"data":{"items":[{"b":1,"a":[true,null]}]}})", "data.items", {R"({"a":[true,null],"b":1})"}},
+      {R"([{"items":[1]}])", "items", {}},
+      {R"({"data":{}})", "data", {}},
+      {R"({"data":null})", "data", {}},
+      {"not json", "", {}},
+      {"[1] [2]", "", {}},
+      {R"({"a":[[1],[2,3]]})", "a[1]", {"2", "3"}},
+      {R"({"n":[9007199254740993,18446744073709551615,-9223372036854775808,1.50]})",
+       "n",
+       {"9007199254740993", "18446744073709551615", "-9223372036854775808", "1.5"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(extractItemsRaw(c.page, c.list_path), c.want) << c.page << " @ " << c.list_path;
+}
+
+TEST(ExtractJSONString, Table) {
+  struct Case {
+    const char* page;
+    const char* path;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"meta":{"next":"abc"}})", "meta.next", "abc"},
+      {R"({"meta":{"next":"abc"}})", "", ""},
+      {R"({"n":5})", "n", ""},
+      {R"({"n":null})", "n", ""},
+      {R"({"a":["x","y"]})", "a[1]", "y"},
+      {R"(["x"])", "[0]", ""},
+      {"not json", "a", ""},
+      {R"({"a":{"b":"c"}})", "a.c", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(extractJSONString(c.page, c.path), c.want) << c.page << " @ " << c.path;
+}
+
+TEST(ExtractJSONBool, Table) {
+  struct Case {
+    const char* page;
+    const char* path;
+    std::optional<bool> want;
+  };
+  const Case cases[] = {
+      {R"({"p":{"hasNextPage":true}})", "p.hasNextPage", true},
+      {R"({"p":{"hasNextPage":false}})", "p.hasNextPage", false},
+      {R"({"p":{"hasNextPage":"false"}})", "p.hasNextPage", std::nullopt},
+      {R"({"p":{"hasNextPage":0}})", "p.hasNextPage", std::nullopt},
+      {R"({"p":{}})", "p.hasNextPage", std::nullopt},
+      {R"({"p":true})", "", std::nullopt},
+      {"[true]", "[0]", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(extractJSONBool(c.page, c.path), c.want) << c.page << " @ " << c.path;
+}
+
+TEST(SetQueryParam, Table) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* value;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/x", "offset", "2", "/x?offset=2"},
+      {"/x?", "offset", "2", "/x?offset=2"},
+      {"/x?limit=10", "offset", "20", "/x?limit=10&offset=20"},
+      {"/x?z=1&cursor=a&a=2&cursor=b", "cursor", "n", "/x?a=2&cursor=n&z=1"},
+      {"/x?q=a+b&r=%2f&q=c", "c", "x y&z", "/x?c=x+y%26z&q=a+b&q=c&r=%2F"},
+      {"/x?&&a=1&flag", "p", "1", "/x?a=1&flag=&p=1"},
+      {"/x?bad=%zz&keep=1", "page", "3", "/x?page=3"},
+      {"/x?a=1;b=2", "page", "3", "/x?page=3"},
+      {"/x?a=%4", "page", "3", "/x?page=3"},
+      {"/x?a=1?b=2", "page", "3", "/x?a=1%3Fb%3D2&page=3"},
+      {"", "p", "1", "?p=1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(setQueryParam(c.path, c.name, c.value), c.want) << c.path;
+}
+
+TEST(SetBodyParam, Table) {
+  struct Case {
+    RequestPayload body;
+    const char* path;
+    const char* want;   // compact body, or nullptr when an error is expected
+    const char* error;  // the whole message, or its beginning when it ends in "..."
+  };
+  const Case cases[] = {
+      {RawBody{R"({"q":"x","n":9007199254740993})"}, "variables.after",
+       R"({"n":9007199254740993,"q":"x","variables":{"after":"t"}})", ""},
+      {nlohmann::json{{"after", "old"}}, "after", R"({"after":"t"})", ""},
+      {nlohmann::ordered_json{{"z", 1}, {"a", 2}}, "p", R"({"a":2,"p":"t","z":1})", ""},
+      {RawBody{R"({"v":[]})"}, "v[1].after", R"({"v":[null,{"after":"t"}]})", ""},
+      {RawBody{"{}"}, "", nullptr, "pagination token body path is empty"},
+      {RawBody{"not json"}, "after", nullptr, "pagination body is not JSON: parse error..."},
+      {RawBody{"[1]"}, "after", nullptr, "pagination body is not JSON: expected an object, found array"},
+      {RawBody{""}, "after", nullptr, "pagination body is not JSON: ..."},
+      {RequestPayload{}, "after", nullptr, "pagination body must be JSON"},
+      {FormValues{{"a", {"1"}}}, "after", nullptr, "pagination body must be JSON"},
+      {nlohmann::json::array({1}), "after", nullptr, "pagination body must be JSON"},
+      {RawBody{R"({"a":"s"})"}, "a.b", nullptr, "conflicting --set: a is not an object"},
+  };
+  for (const Case& c : cases) {
+    auto got = setBodyParam(c.body, c.path, "t");
+    if (c.want != nullptr) {
+      ASSERT_TRUE(got) << c.path << ": " << got.error().Message();
+      EXPECT_EQ(*got, c.want);
+      continue;
+    }
+    ASSERT_FALSE(got) << c.path << ": " << *got;
+    std::string error = c.error;
+    if (error.ends_with("...")) {
+      EXPECT_TRUE(got.error().Message().starts_with(error.substr(0, error.size() - 3))) << got.error().Message();
+    } else {
+      EXPECT_EQ(got.error().Message(), error);
+    }
+  }
+}
+
+TEST(BuildMergedJSON, Table) {
+  struct Case {
+    std::vector<std::string> items;
+    const char* list_path;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{}, "", "null"},
+      {{}, "data.items", R"({"data":{"items":null}})"},
+      {{"1", R"({"b":2,"a":1})", "18446744073709551615"}, "", R"([1,{"a":1,"b":2},18446744073709551615])"},
+      {{"1"}, "data.items", R"({"data":{"items":[1]}})"},
+      {{"1"}, "items[1]", R"({"items":[null,[1]]})"},
+  };
+  for (const Case& c : cases) {
+    auto got = buildMergedJSON(c.items, c.list_path);
+    ASSERT_TRUE(got) << c.list_path << ": " << got.error().Message();
+    EXPECT_EQ(*got, c.want) << c.list_path;
+  }
+  auto bad = buildMergedJSON({"1", "{"}, "");
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().Message().starts_with("merge pages: ")) << bad.error().Message();
+}
+
+}  // namespace
+}  // namespace quarn::runtime
