@@ -35,7 +35,7 @@ std::string queryEscape(std::string_view s) {
 
 struct BodyEncoder {
   base::Result<EncodedBody> operator()(std::monostate) const { return EncodedBody{}; }
-  base::Result<EncodedBody> operator()(const RawBody& raw) const {
+  base::Result<EncodedBody> operator()(const BodyBytes& raw) const {
     return EncodedBody{raw.bytes, "application/json"};
   }
   base::Result<EncodedBody> operator()(const FormValues& form) const {

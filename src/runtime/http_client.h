@@ -19,6 +19,7 @@
 #include "runtime/context.h"
 #include "runtime/http_client_chain.h"
 #include "runtime/http_transport.h"
+#include "runtime/request_body_value.h"
 #include "runtime/retry.h"
 
 namespace quarn::runtime {
@@ -42,14 +43,10 @@ struct HostOptions {
   std::ostream* debug_out = nullptr;  ///< trace and retry lines; nullptr = standard error
 };
 
-/// Raw bytes sent as they are, with Content-Type application/json.
-struct RawBody {
-  std::string bytes;
-};
-/// A form, sent as application/x-www-form-urlencoded with keys in byte order.
-using FormValues = std::map<std::string, std::vector<std::string>>;
-/// No body, raw bytes, a form, or a JSON value (sent compact, as application/json).
-using RequestPayload = std::variant<std::monostate, RawBody, FormValues, nlohmann::json, nlohmann::ordered_json>;
+/// No body, raw bytes (sent as they are, with Content-Type application/json), a form (sent
+/// as application/x-www-form-urlencoded with keys in byte order), or a JSON value (sent
+/// compact, as application/json).
+using RequestPayload = std::variant<std::monostate, BodyBytes, FormValues, nlohmann::json, nlohmann::ordered_json>;
 
 /// The outcome of a 2xx exchange.
 struct RawResult {

@@ -9,6 +9,7 @@
 #include "runtime/dry_run.h"
 #include "runtime/long_running.h"
 #include "runtime/request_body.h"
+#include "runtime/url_query.h"
 #include "runtime/value_path.h"
 
 namespace quarn::runtime {
@@ -16,15 +17,6 @@ namespace {
 
 using base::Fail;
 using base::Quote;
-
-bool unreserved(unsigned char c) {
-  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-std::string percent(unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return {'%', kHex[c >> 4], kHex[c & 15]};
-}
 
 bool supplied(const InvocationInputs& in, const ParamSpec& p) {
   if (!p.default_.empty()) return true;
@@ -41,7 +33,7 @@ std::string formatPlainFloat(double v) {
 // The HTTP layer's view of a resolved body.
 RequestPayload toPayload(RequestBodyValue body) {
   if (auto* form = std::get_if<FormValues>(&body)) return std::move(*form);
-  if (auto* bytes = std::get_if<BodyBytes>(&body)) return RawBody{std::move(bytes->bytes)};
+  if (auto* bytes = std::get_if<BodyBytes>(&body)) return std::move(*bytes);
   return std::monostate{};
 }
 
@@ -55,26 +47,13 @@ std::string scalarText(const std::vector<T>& list) {
   return list.empty() ? "" : scalarText(static_cast<T>(list.front()));
 }
 
-using Query = std::map<std::string, std::vector<std::string>>;
-
-void placeQuery(Query& query, const ParamSpec& p, const ParamValue& v) {
+void placeQuery(QueryValues& query, const ParamSpec& p, const ParamValue& v) {
   if (const auto* list = std::get_if<std::vector<std::string>>(&v)) {
     auto& values = query[p.name];
     values.insert(values.end(), list->begin(), list->end());
     return;
   }
   query[p.name] = {operationStringValue(v)};
-}
-
-std::string encodeQuery(const Query& query) {
-  std::string out;
-  for (const auto& [name, values] : query) {
-    for (const std::string& value : values) {
-      if (!out.empty()) out += '&';
-      out += escapeQueryComponent(name) + "=" + escapeQueryComponent(value);
-    }
-  }
-  return out;
 }
 
 base::Status checkRequiredBodyFields(const CommandSpec& spec, const RequestBodyValue& body) {
@@ -96,25 +75,6 @@ base::Status checkRequiredBodyFields(const CommandSpec& spec, const RequestBodyV
 }
 
 }  // namespace
-
-std::string escapePathSegment(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    bool keep = unreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@';
-    out += keep ? std::string(1, static_cast<char>(c)) : percent(c);
-  }
-  return out;
-}
-
-std::string escapeQueryComponent(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (unreserved(c)) out += static_cast<char>(c);
-    else if (c == ' ') out += '+';
-    else out += percent(c);
-  }
-  return out;
-}
 
 base::Result<std::optional<ParamValue>> operationValue(const InvocationInputs& in, const ParamSpec& p) {
   const ParamValue* stored = nullptr;
@@ -166,7 +126,7 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
   }
 
   std::string target = spec.path_tpl;
-  Query query;
+  QueryValues query;
   std::map<std::string, std::string> headers;
   FormValues form;
   std::map<std::string, ParamValue> variables;

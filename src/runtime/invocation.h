@@ -62,9 +62,4 @@ base::Result<std::optional<ParamValue>> operationValue(const InvocationInputs& i
 /// Text form: integers in decimal, floats in plain shortest decimal, a list by its first element.
 std::string operationStringValue(const std::optional<ParamValue>& v);
 
-/// Escapes one path segment: unreserved characters and $&+:=@ stay, every other byte is %XX.
-std::string escapePathSegment(std::string_view s);
-/// Escapes a query component: unreserved characters stay, blank is "+", every other byte %XX.
-std::string escapeQueryComponent(std::string_view s);
-
 }  // namespace quarn::runtime

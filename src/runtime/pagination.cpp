@@ -5,80 +5,15 @@
 
 #include "base/json.h"
 #include "runtime/progress.h"
+#include "runtime/url_query.h"
 #include "runtime/value_path.h"
 
 namespace quarn::runtime {
 namespace {
 
 using base::Fail;
-using QueryValues = std::map<std::string, std::vector<std::string>>;
 
 constexpr std::string_view kEndCursor = ".endCursor";
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A query component with "+" as blank and %XX escapes; nullopt for a broken escape.
-std::optional<std::string> unescapeQuery(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%') {
-      if (i + 2 >= s.size()) return std::nullopt;
-      int hi = hexValue(s[i + 1]);
-      int lo = hexValue(s[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-// Pairs joined by "&"; semicolons are not separators but make the whole query unreadable.
-std::optional<QueryValues> parseQuery(std::string_view query) {
-  QueryValues values;
-  while (!query.empty()) {
-    size_t amp = query.find('&');
-    std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    if (pair.find(';') != std::string_view::npos) return std::nullopt;
-    if (pair.empty()) continue;
-    size_t eq = pair.find('=');
-    auto name = unescapeQuery(pair.substr(0, eq));
-    auto value = unescapeQuery(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
-    if (!name || !value) return std::nullopt;
-    values[*name].push_back(std::move(*value));
-  }
-  return values;
-}
-
-std::string escapeQuery(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '~';
-    if (keep) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 // The value at a dot path of a page that is a JSON object.
 const nlohmann::json* valueAt(const nlohmann::json& page, std::string_view path) {
@@ -141,7 +76,7 @@ base::Result<bool> advance(const PaginationHint& hint, const std::string& initia
     if (token.empty()) return false;
     auto next = setBodyParam(body, hint.token_param, token);
     if (!next) return Fail(next.error());
-    body = RawBody{std::move(*next)};
+    body = BodyBytes{std::move(*next)};
     return true;
   }
   return false;
@@ -210,23 +145,13 @@ std::string setQueryParam(std::string_view path, std::string_view name, std::str
   QueryValues values;
   if (mark != std::string_view::npos) values = parseQuery(path.substr(mark + 1)).value_or(QueryValues{});
   values[std::string(name)] = {std::string(value)};
-  std::string out(before);
-  out += '?';
-  bool first = true;
-  for (const auto& [key, list] : values) {
-    for (const std::string& v : list) {
-      if (!first) out += '&';
-      first = false;
-      out += escapeQuery(key) + "=" + escapeQuery(v);
-    }
-  }
-  return out;
+  return std::string(before) + "?" + encodeQuery(values);
 }
 
 base::Result<std::string> setBodyParam(const RequestPayload& body, std::string_view path, std::string_view token) {
   if (path.empty()) return Fail("pagination token body path is empty");
   nlohmann::json doc;
-  if (const auto* raw = std::get_if<RawBody>(&body)) {
+  if (const auto* raw = std::get_if<BodyBytes>(&body)) {
     auto parsed = base::ParseJson(raw->bytes);
     if (!parsed) return Fail(base::Error::Prefix("pagination body is not JSON", parsed.error()));
     if (!parsed->is_object()) {

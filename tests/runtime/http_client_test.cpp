@@ -66,7 +66,7 @@ TEST(ResolveRequest, HeadersAreAppliedInOrderAndExtraHeadersWin) {
 
   o.accept = "text/csv";
   o.headers = {{"authorization", "Custom x"}, {"content-type", "text/plain"}, {"x-trace", "1"}};
-  auto overridden = resolveRequest("h", "POST", "/x", RawBody{"not json"}, o);
+  auto overridden = resolveRequest("h", "POST", "/x", BodyBytes{"not json"}, o);
   ASSERT_TRUE(overridden);
   Header want2;
   want2.Set("Authorization", "Custom x");
@@ -91,8 +91,8 @@ TEST(ResolveRequest, BodyEncodings) {
   record["a"] = "<&>";
   const Case cases[] = {
       {"absent", std::monostate{}, std::nullopt, ""},
-      {"raw", RawBody{"a=b"}, "a=b", "application/json"},
-      {"empty raw", RawBody{""}, "", "application/json"},
+      {"raw", BodyBytes{"a=b"}, "a=b", "application/json"},
+      {"empty raw", BodyBytes{""}, "", "application/json"},
       {"form", FormValues{{"b", {"x y", "1&2"}}, {"a", {"é"}}}, "a=%C3%A9&b=x+y&b=1%262",
        "application/x-www-form-urlencoded"},
       {"map", nlohmann::json{{"z", 1}, {"a", {{"y", true}, {"b", nullptr}}}}, R"({"a":{"b":null,"y":true},"z":1})",
@@ -254,7 +254,7 @@ TEST_F(Exchange, RequestCarriesExactlyTheHeadersSet) {
 TEST_F(Exchange, LargeBodiesRoundTripWhole) {
   std::string big((1 << 20) + 123, 'a');
   for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", RawBody{big}, opts_);
+  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{big}, opts_);
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, big);
 }

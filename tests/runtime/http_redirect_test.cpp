@@ -99,7 +99,7 @@ TEST_F(Redirects, MethodAndBodyFollowTheStatus) {
   };
   const Case cases[] = {{301, "GET "}, {302, "GET "}, {303, "GET "}, {307, "POST payload"}, {308, "POST payload"}};
   for (const auto& c : cases) {
-    auto r = DoRawFull(kCtx, origin_.URL(), "POST", "/away/" + std::to_string(c.code), RawBody{"payload"}, opts_);
+    auto r = DoRawFull(kCtx, origin_.URL(), "POST", "/away/" + std::to_string(c.code), BodyBytes{"payload"}, opts_);
     ASSERT_TRUE(r) << c.code << ": " << r.error().Message();
     EXPECT_EQ(r->body, c.want) << c.code;
     auto landed = other_.Requests().back();

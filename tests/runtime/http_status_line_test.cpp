@@ -38,7 +38,7 @@ TEST(StatusLine, ReasonPhraseAsSentOrStandard) {
 
 TEST(StatusLine, InterimResponsesAreSkipped) {
   testing::RawServer server("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nX-A: 1\r\nContent-Length: 4\r\n\r\ndone");
-  auto r = DoRawFull(Context::Background(), server.URL(), "POST", "/", RawBody{"{}"}, HostOptions{});
+  auto r = DoRawFull(Context::Background(), server.URL(), "POST", "/", BodyBytes{"{}"}, HostOptions{});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->status_code, 201);
   EXPECT_EQ(r->body, "done");

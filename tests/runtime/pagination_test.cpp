@@ -144,7 +144,7 @@ TEST_F(PaginateTest, BodyCursorStopsOnHasNextPageFalse) {
 
   PaginationHint hint{
       .strategy = "body-cursor", .token_param = "variables.after", .token_field = "data.items.pageInfo.endCursor"};
-  RequestPayload body = RawBody{R"({"query":"{ items }","variables":{"first":2}})"};
+  RequestPayload body = BodyBytes{R"({"query":"{ items }","variables":{"first":2}})"};
   auto merged = paginate("POST", "/graphql?x=1", body, "data.items.nodes", 0, hint);
   ASSERT_TRUE(merged) << merged.error().Message();
   EXPECT_EQ(*merged, R"({"data":{"items":{"nodes":[1,2,3]}}})");
@@ -370,19 +370,19 @@ TEST(SetBodyParam, Table) {
     const char* error;  // the whole message, or its beginning when it ends in "..."
   };
   const Case cases[] = {
-      {RawBody{R"({"q":"x","n":9007199254740993})"}, "variables.after",
+      {BodyBytes{R"({"q":"x","n":9007199254740993})"}, "variables.after",
        R"({"n":9007199254740993,"q":"x","variables":{"after":"t"}})", ""},
       {nlohmann::json{{"after", "old"}}, "after", R"({"after":"t"})", ""},
       {nlohmann::ordered_json{{"z", 1}, {"a", 2}}, "p", R"({"a":2,"p":"t","z":1})", ""},
-      {RawBody{R"({"v":[]})"}, "v[1].after", R"({"v":[null,{"after":"t"}]})", ""},
-      {RawBody{"{}"}, "", nullptr, "pagination token body path is empty"},
-      {RawBody{"not json"}, "after", nullptr, "pagination body is not JSON: parse error..."},
-      {RawBody{"[1]"}, "after", nullptr, "pagination body is not JSON: expected an object, found array"},
-      {RawBody{""}, "after", nullptr, "pagination body is not JSON: ..."},
+      {BodyBytes{R"({"v":[]})"}, "v[1].after", R"({"v":[null,{"after":"t"}]})", ""},
+      {BodyBytes{"{}"}, "", nullptr, "pagination token body path is empty"},
+      {BodyBytes{"not json"}, "after", nullptr, "pagination body is not JSON: parse error..."},
+      {BodyBytes{"[1]"}, "after", nullptr, "pagination body is not JSON: expected an object, found array"},
+      {BodyBytes{""}, "after", nullptr, "pagination body is not JSON: ..."},
       {RequestPayload{}, "after", nullptr, "pagination body must be JSON"},
       {FormValues{{"a", {"1"}}}, "after", nullptr, "pagination body must be JSON"},
       {nlohmann::json::array({1}), "after", nullptr, "pagination body must be JSON"},
-      {RawBody{R"({"a":"s"})"}, "a.b", nullptr, "conflicting --set: a is not an object"},
+      {BodyBytes{R"({"a":"s"})"}, "a.b", nullptr, "conflicting --set: a is not an object"},
   };
   for (const Case& c : cases) {
     auto got = setBodyParam(c.body, c.path, "t");

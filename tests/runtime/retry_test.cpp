@@ -194,7 +194,7 @@ TEST_F(RetryExchange, GetIsRetriedThreeTimesAndTheLastStatusStands) {
 }
 
 TEST_F(RetryExchange, PostIsNotRetriedByDefault) {
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/503x3-then-200", RawBody{"{}"}, opts_);
+  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/503x3-then-200", BodyBytes{"{}"}, opts_);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().As<HTTPError>()->Status(), 503);
   EXPECT_EQ(server_.RequestCount(), 1u);
@@ -203,7 +203,7 @@ TEST_F(RetryExchange, PostIsNotRetriedByDefault) {
 
 TEST_F(RetryExchange, ExplicitRetriesCoverPost) {
   opts_.retries = 3;
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/503x3-then-200", RawBody{"{}"}, opts_);
+  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/503x3-then-200", BodyBytes{"{}"}, opts_);
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, "attempt 4");
   for (const auto& req : server_.Requests()) EXPECT_EQ(req.body, "{}");

@@ -158,7 +158,7 @@ class TraceExchange : public ::testing::Test {
 
 TEST_F(TraceExchange, JSONBodiesAreMaskedInTheTraceOnly) {
   const std::string sent = R"({"user":"u","password":"hunter2","env_vars":[{"key":"A","value":"1"}]})";
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", RawBody{sent}, opts_);
+  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{sent}, opts_);
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, sent);
   const std::string masked = R"({"env_vars":[{"key":"A","value":"***"}],"password":"***","user":"u"})";
@@ -189,7 +189,7 @@ TEST_F(TraceExchange, ResponsePeekStopsAt4096Bytes) {
 
 TEST_F(TraceExchange, RequestPeekStopsAt1024Bytes) {
   const std::string body = std::string(2000, 'a');
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", RawBody{body}, opts_);
+  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{body}, opts_);
   ASSERT_TRUE(r);
   EXPECT_EQ(server_.Requests().back().body, body);
   EXPECT_NE(out_.str().find("> [body at least 1025 bytes, showing first 1024]\n" + std::string(1024, 'a') + "\n\n"),
