@@ -38,6 +38,21 @@ class Operations : public ::testing::Test {
     r.Get("/api/v1/channels/500", [json](const httplib::Request&, httplib::Response& res) {
       json(res, 500, R"({"error":"<boom> & bust"})");
     });
+    // Pages numbered from 1 (absent means the first), two keys a page.
+    r.Get("/api/v2/gateway/ingestion_keys", [json](const httplib::Request& req, httplib::Response& res) {
+      const std::string page = req.has_param("page") ? req.get_param_value("page") : "1";
+      json(res, 200, page == "1" ? R"([{"id":1},{"id":2}])" : page == "2" ? R"([{"id":9007199254740993}])" : "[]");
+    });
+    // A long-running clone: 202 with a Location, then 202 once more, then the result.
+    r.Post("/api/v2/dashboards/5/clone", [json](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Location", "/api/v2/operations/op-1");
+      json(res, 202, R"({"status":"accepted"})");
+    });
+    r.Get("/api/v2/operations/op-1", [json, polls = std::make_shared<int>(0)](const httplib::Request&,
+                                                                          httplib::Response& res) {
+      if (++*polls < 2) return json(res, 202, R"({"status":"running"})");
+      json(res, 200, R"({"status":"success","data":{"id":901}})");
+    });
     server_.Start();
     host_ = server_.URL();
     WriteFile(dir_.Join("hosts.yml"), host_ + ":\n  auth_type: bearer\n  oauth_token: " + kToken + "\n");
@@ -132,6 +147,29 @@ TEST_F(Operations, HttpErrorsExitThreeInBothForms) {
   EXPECT_EQ(json.exit_code, 3);
   EXPECT_NE(json.err.find("\"code\": \"api_error\""), std::string::npos);
   EXPECT_NE(json.err.find("\\u003cboom\\u003e \\u0026 bust"), std::string::npos) << json.err;
+}
+
+TEST_F(Operations, AllPagesAreMergedKeepingDigits) {
+  auto r = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "-o", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "[\n  {\n    \"id\": 1\n  },\n  {\n    \"id\": 2\n  },\n  {\n    \"id\": 9007199254740993\n  }\n]\n");
+  EXPECT_EQ(r.err, "");  // no progress line when standard error is not a terminal
+  std::vector<std::string> targets;
+  for (const auto& req : server_.Requests()) targets.push_back(req.target);
+  EXPECT_EQ(targets, (std::vector<std::string>{"/api/v2/gateway/ingestion_keys?per_page=2",
+                                               "/api/v2/gateway/ingestion_keys?page=2&per_page=2",
+                                               "/api/v2/gateway/ingestion_keys?page=3&per_page=2"}));
+}
+
+TEST_F(Operations, WaitPollsTheLocationUntilDone) {
+  auto r = run({"dashboard", "clone-dashboard-v2", "--id", "5", "--wait", "-o", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"data\": {\n    \"id\": 901\n  },\n  \"status\": \"success\"\n}\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(server_.RequestCount(), 3u);
+  auto dry = run({"dashboard", "clone-dashboard-v2", "--id", "5", "--wait", "--dry-run"});
+  EXPECT_EQ(dry.exit_code, 0);
+  EXPECT_EQ(server_.RequestCount(), 3u);  // a dry run sends nothing, --wait or not
 }
 
 // Every operation of the table names a default host, so a missing login there is the

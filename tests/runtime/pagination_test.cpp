@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/telvio/table.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
 #include "support/test_server.h"
@@ -233,26 +234,9 @@ TEST_F(PaginateTest, ProgressCountsPagesAndItemsAndIsClearedAtTheEnd) {
 
 // The two gateway list rows of the platform table, as generated: offset paging whose running
 // item count lands in the "page" parameter, no list path.
-std::vector<CommandSpec> gatewayRows() {
-  const PaginationHint hint{.strategy = "offset", .token_param = "page", .limit_param = "per_page"};
-  return {
-      CommandSpec{.group = "gateway",
-                  .use = "get-ingestion-keys",
-                  .method = "GET",
-                  .path_tpl = "/api/v2/gateway/ingestion_keys",
-                  .output = {.pagination = hint}},
-      CommandSpec{.group = "gateway",
-                  .use = "search-ingestion-keys",
-                  .method = "GET",
-                  .path_tpl = "/api/v2/gateway/ingestion_keys/search",
-                  .output = {.pagination = hint}},
-  };
-}
-
 TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
-  const std::vector<CommandSpec> table = gatewayRows();
   std::vector<const CommandSpec*> rows;
-  for (const CommandSpec& spec : table) {
+  for (const CommandSpec& spec : telvio::generated::Table()) {
     if (spec.group == "gateway" && spec.output.pagination) rows.push_back(&spec);
   }
   ASSERT_EQ(rows.size(), 2u);
