@@ -1,0 +1,222 @@
+#include "runtime/catalog_json.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/catalog_json_reader.h"
+#include "runtime/catalog_json_writer.h"
+
+namespace quarn::runtime {
+namespace {
+
+using base::JsonLayout;
+using Json = nlohmann::ordered_json;
+
+// The streaming writer and the base writer must agree byte for byte on the same document.
+TEST(CatalogJsonWriter, MatchesTheBaseWriter) {
+  const Json doc = Json::parse(R"({"a": "x<y>&z", "b": [], "c": {}, "d": [1, true, null, "é"],
+                                   "e": {"f": {"g": ["h", {"i": "j"}]}}, "k": -7})");
+  for (JsonLayout layout : {JsonLayout::kCompact, JsonLayout::kIndented}) {
+    CatalogJsonWriter w(layout);
+    w.BeginObject();
+    w.Key("a");
+    w.String("x<y>&z");
+    w.Key("b");
+    w.BeginArray();
+    w.EndArray();
+    w.Key("c");
+    w.BeginObject();
+    w.EndObject();
+    w.Key("d");
+    w.BeginArray();
+    w.Int(1);
+    w.Bool(true);
+    w.Null();
+    w.String("é");
+    w.EndArray();
+    w.Key("e");
+    w.Value(doc["e"]);
+    w.Key("k");
+    w.Int(-7);
+    w.EndObject();
+    std::string want = layout == JsonLayout::kIndented ? base::WriteJsonIndented(doc) : base::WriteJsonCompact(doc);
+    if (layout == JsonLayout::kIndented) want.pop_back();  // the stream writer adds no line feed
+    EXPECT_EQ(w.Take(), want);
+  }
+}
+
+TEST(CatalogJsonWriter, EscapesLikeTheBaseWriter) {
+  for (std::string s : {"plain", "quote\" back\\slash", "tab\tnew\nline", "\x01", "bad \xff byte", "\u2028", "ünï"}) {
+    CatalogJsonWriter w(JsonLayout::kCompact);
+    w.String(s);
+    EXPECT_EQ(w.Take(), base::QuoteJsonString(s)) << s;
+  }
+}
+
+TEST(CatalogJsonWriter, RawValueIsLaidOutAnew) {
+  const std::string compact = R"({"a":{"b":["c",{}],"d":[]},"e":"f: {g, h}"})";
+  const std::string spaced = R"( { "a" : { "b" : [ "c" , { } ] , "d" : [ ] } , "e" : "f: {g, h}" } )";
+  for (const std::string& raw : {compact, spaced}) {
+    CatalogJsonWriter c(JsonLayout::kCompact);
+    c.RawValue(raw);
+    EXPECT_EQ(c.Take(), compact);
+
+    CatalogJsonWriter w(JsonLayout::kIndented);
+    w.BeginObject();
+    w.Key("schema");
+    w.RawValue(raw);
+    w.EndObject();
+    std::string want = base::WriteJsonIndented(Json{{"schema", Json::parse(compact)}});
+    want.pop_back();
+    EXPECT_EQ(w.Take(), want);
+  }
+}
+
+CatalogCommand fullEntry() {
+  CatalogCommand c;
+  c.kind = "operation";
+  c.path = {"alerts", "get-alert"};
+  c.service = "mod";
+  c.group = "Alerts";
+  c.use = "get-alert";
+  c.aliases = {"ga"};
+  c.shortcuts = {{"alert", {{"id", "7"}, {"a", "b"}}}, {"top", {}}};
+  c.summary = "Get <one> & only";
+  c.description = "Long text";
+  c.example = "app alerts get-alert --id 1";
+  c.examples = {CommandExample{.summary = "s",
+                               .command = "app x",
+                               .body_shape = R"({"z":1,"a":[true]})",
+                               .output_hints = ExampleOutputHints{.id_path = "id", .list_path = ""},
+                               .follow_up_commands = {"app y"}}};
+  c.operation_id = "GetAlert";
+  c.http = {"GET", "/alerts/{id}", "localhost:1"};
+  c.workflow = CatalogWorkflow{"quarn.workflow.v1", "b", {{"a", "GetAlert", {"GET", "/a", ""}}, {"b", "", {}}}};
+  c.auth = {true, {"VIEWER", "ADMIN"}};
+  c.body = CatalogBody{true, "application/json", R"({"type":"object","properties":{"n":{"type":"string"}}})",
+                       R"({"spec":{}})", "spec"};
+  c.flags = {{"id", "id", "path", "string", true, "", {}, "", {}, false, "id (path, required)"},
+             {"api_key", "api-key", "query", "string", false, "d", {"x", "y"}, "password",
+              {"flag", "env", "file", "stdin"}, true, ""}};
+  c.output = {"data", {"id", "name"}, "application/json", CatalogPagination{"cursor", "c", "next", "limit"},
+              CatalogStreaming{"sse"}};
+  c.hidden = true;
+  c.deprecated = true;
+  c.notes = {"n1"};
+  c.prerequisites = {"p1"};
+  c.known_errors = {{404, "missing"}, {0, "other"}};
+  return c;
+}
+
+TEST(CatalogCommandJson, RoundTripsEveryMember) {
+  const CatalogCommand c = fullEntry();
+  const std::string text = CatalogCommandJson(c, JsonLayout::kCompact);
+  auto back = CatalogCommandFromJson(text);
+  ASSERT_TRUE(back) << text;
+  EXPECT_EQ(CatalogCommandJson(*back, JsonLayout::kCompact), text);
+  EXPECT_EQ(back->shortcuts[0].params.at("id"), "7");
+  EXPECT_EQ(back->examples[0].body_shape, R"({"z":1,"a":[true]})");
+  EXPECT_EQ(back->known_errors[0].status, 404);
+  EXPECT_EQ(back->body->schema, c.body->schema);
+  // The indented form reads back the same.
+  auto indented = CatalogCommandFromJson(CatalogCommandJson(c, JsonLayout::kIndented));
+  ASSERT_TRUE(indented);
+  EXPECT_EQ(CatalogCommandJson(*indented, JsonLayout::kCompact), text);
+}
+
+TEST(CatalogCommandJson, KeyOrderOfAFullEntry) {
+  const std::string text = CatalogCommandJson(fullEntry(), JsonLayout::kCompact);
+  EXPECT_EQ(text,
+            R"j({"kind":"operation","path":["alerts","get-alert"],"service":"mod","group":"Alerts","use":"get-alert",)j"
+            R"j("aliases":["ga"],"shortcuts":[{"use":"alert","params":{"a":"b","id":"7"}},{"use":"top"}],)j"
+            R"j("summary":"Get \u003cone\u003e \u0026 only","description":"Long text",)j"
+            R"j("example":"app alerts get-alert --id 1","examples":[{"summary":"s","command":"app x",)j"
+            R"j("body_shape":{"z":1,"a":[true]},"output_hints":{"id_path":"id"},"follow_up_commands":["app y"]}],)j"
+            R"j("operation_id":"GetAlert","http":{"method":"GET","path_template":"/alerts/{id}",)j"
+            R"j("default_hostname":"localhost:1"},"workflow":{"dsl":"quarn.workflow.v1","output_from":"b",)j"
+            R"j("steps":[{"id":"a","operation_id":"GetAlert","http":{"method":"GET","path_template":"/a"}},)j"
+            R"j({"id":"b","http":{"method":"","path_template":""}}]},"auth":{"required":true,"scopes":["VIEWER","ADMIN"]},)j"
+            R"j("body":{"required":true,"media_type":"application/json",)j"
+            R"j("schema":{"type":"object","properties":{"n":{"type":"string"}}},"template":"{\"spec\":{}}",)j"
+            R"j("merge_path":"spec"},"flags":[{"name":"id","flag":"id","location":"path","type":"string",)j"
+            R"j("required":true,"deprecated":false,"help":"id (path, required)"},{"name":"api_key","flag":"api-key",)j"
+            R"j("location":"query","type":"string","required":false,"default":"d","enum":["x","y"],)j"
+            R"j("format":"password","input_modes":["flag","env","file","stdin"],"deprecated":true}],)j"
+            R"j("output":{"list_path":"data","default_columns":["id","name"],"response_media_type":"application/json",)j"
+            R"j("pagination":{"strategy":"cursor","token_param":"c","token_field":"next","limit_param":"limit"},)j"
+            R"j("streaming":{"strategy":"sse"}},"hidden":true,"deprecated":true,"notes":["n1"],)j"
+            R"j("prerequisites":["p1"],"known_errors":[{"status":404,"cause":"missing"},{"cause":"other"}]})j");
+}
+
+TEST(CatalogCommandJson, EmptyMembersAreLeftOutAndAlwaysKeysStay) {
+  CatalogCommand c;
+  EXPECT_EQ(CatalogCommandJson(c, JsonLayout::kCompact),
+            R"({"kind":"","path":null,"service":"","group":"","use":"","http":{"method":"","path_template":""},)"
+            R"("auth":{"required":false},"flags":[],"output":{},"hidden":false,"deprecated":false})");
+  c.examples = {CommandExample{.body_shape = "not json"}};
+  c.body = CatalogBody{};
+  EXPECT_NE(CatalogCommandJson(c, JsonLayout::kCompact).find(R"("examples":[{}],)"), std::string::npos);
+  EXPECT_NE(CatalogCommandJson(c, JsonLayout::kCompact).find(R"("body":{"required":false},)"), std::string::npos);
+}
+
+TEST(CatalogJson, RootRecordAndEmptyCatalog) {
+  Catalog catalog;
+  catalog.cli.name = "app";
+  catalog.output.default_format = "table";
+  EXPECT_EQ(CatalogJson(catalog, JsonLayout::kIndented),
+            "{\n  \"catalog_schema_version\": 11,\n  \"cli\": {\n    \"name\": \"app\"\n  },\n"
+            "  \"output\": {\n    \"default_format\": \"table\",\n    \"formats\": []\n  },\n  \"commands\": []\n}");
+}
+
+TEST(CatalogCommandFromJson, LenientAboutUnknownKeysAndNull) {
+  auto c = CatalogCommandFromJson(
+      R"({"kind":"operation","path":null,"extra":{"deep":[1,2,{"x":"\u00e9"}]},"use":"u","aliases":null,)"
+      R"("body":null,"output":{"pagination":null,"streaming":{"strategy":"s","more":1}},"flags":[null],)"
+      R"("summary":"\ud83d\ude00 \ud800 \u00e9\n","http":{"method":"GET"}})");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->kind, "operation");
+  EXPECT_TRUE(c->path.empty());
+  EXPECT_EQ(c->use, "u");
+  EXPECT_FALSE(c->body);
+  EXPECT_FALSE(c->output.pagination);
+  EXPECT_EQ(c->output.streaming->strategy, "s");
+  ASSERT_EQ(c->flags.size(), 1u);
+  EXPECT_EQ(c->summary, "\U0001F600 \uFFFD \u00e9\n");
+  EXPECT_EQ(c->http.method, "GET");
+}
+
+TEST(CatalogCommandFromJson, RejectsWhatDoesNotDecode) {
+  const char* cases[] = {
+      "",
+      "null",
+      "[]",
+      "{",
+      R"({"kind":1})",
+      R"({"hidden":"yes"})",
+      R"({"path":"a"})",
+      R"({"path":[1]})",
+      R"({"known_errors":[{"status":404.5}]})",
+      R"({"known_errors":[{"status":"404"}]})",
+      R"({"body":{"schema":"text"}})",
+      R"({"flags":[1]})",
+      R"({"kind":"a"} trailing)",
+      R"({"kind":"bad \x escape"})",
+      "{\"kind\":\"raw\ncontrol\"}",
+  };
+  for (const char* text : cases) EXPECT_FALSE(CatalogCommandFromJson(text)) << text;
+}
+
+TEST(CatalogJsonReader, RawKeepsTheExactText) {
+  CatalogJsonReader r(R"( [ {"a" : [1, "x\"y"]} , 2 ] )");
+  std::vector<std::string> raws;
+  ASSERT_TRUE(r.Array([&] {
+    std::string_view raw;
+    if (!r.Raw(raw)) return false;
+    raws.emplace_back(raw);
+    return true;
+  }));
+  EXPECT_TRUE(r.End());
+  EXPECT_EQ(raws, (std::vector<std::string>{R"({"a" : [1, "x\"y"]})", "2"}));
+}
+
+}  // namespace
+}  // namespace quarn::runtime
