@@ -1,9 +1,8 @@
 #include "auth/device_login.h"
 
 #include <limits>
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "auth/json_fields.h"
 #include "base/json.h"
@@ -95,8 +94,7 @@ base::Result<DeviceTokenAnswer> pollOAuthDeviceToken(const runtime::Context& ctx
                                                      const std::string& token_path, const std::string& device_code,
                                                      int64_t interval, int64_t expires_in, bool insecure,
                                                      const Clock& clock) {
-  const Clock::TimePoint deadline =
-      clock.now() + clampedSeconds(expires_in > 0 ? expires_in : kDefaultExpirySeconds);
+  const Clock::TimePoint deadline = clock.now() + clampedSeconds(expires_in > 0 ? expires_in : kDefaultExpirySeconds);
   seconds wait = clampedSeconds(interval > 0 ? interval : kDefaultIntervalSeconds);
   const nlohmann::json request = {{"device_code", device_code}};
   const runtime::HostOptions options = flowOptions(insecure);

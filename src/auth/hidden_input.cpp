@@ -96,7 +96,7 @@ base::Result<std::string> readRawSecret(Input& in, int wake_fd) {
 // Used when raw mode cannot be entered: one line with echo switched off where possible.
 base::Result<std::string> readNoEchoLine(Input& in) {
   const int fd = in.Descriptor();
-  termios old {};
+  termios old{};
   const bool have_mode = tcgetattr(fd, &old) == 0;
   bool echo_off = false;
   if (have_mode) {
@@ -115,7 +115,7 @@ base::Result<std::string> readNoEchoLine(Input& in) {
 
 base::Result<std::string> readPasswordRobust(Input& in) {
   const int fd = in.Descriptor();
-  termios old {};
+  termios old{};
   if (fd < 0 || tcgetattr(fd, &old) != 0) return readNoEchoLine(in);
 
   // The watch is set up before raw mode and torn down after the restore, so an

@@ -108,8 +108,8 @@ base::Status validate(cli::Command& cmd, const LoginSettings& settings, const Ta
   if (!authenticator) return std::unexpected(authenticator.error());
   runtime::HostOptions options;
   options.insecure = target.insecure;
-  auto user = validateWithAuth(runtime::Context::Background(), target.host, *authenticator, settings.auth.validate,
-                               options);
+  auto user =
+      validateWithAuth(runtime::Context::Background(), target.host, *authenticator, settings.auth.validate, options);
   if (!user) {
     std::string message = "credential validation failed against " + target.host + ": " + user.error().Message();
     if (!target.insecure && message.find("tls:") != std::string::npos) message += kCertificateHint;

@@ -18,8 +18,7 @@ std::string maskSecret(std::string_view secret);
 
 /// Writes one host's block: the label, then "  ✓ Logged in as", "  ✓ Auth:",
 /// "  ✓ Credential:" (masked) and, after a device login, "  ✓ Login:".
-void printStatus(std::ostream& out, std::string_view label, const config::HostEntry& entry,
-                 std::string_view cli_name);
+void printStatus(std::ostream& out, std::string_view label, const config::HostEntry& entry, std::string_view cli_name);
 
 /// Prints the block of the root's --hostname, or of every stored host in name order.
 /// Fails with the not-authenticated error when nothing is stored, and with

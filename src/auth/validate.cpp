@@ -150,11 +150,15 @@ std::string pluckString(const nlohmann::json& doc, std::string_view path) {
 
 bool nonEmpty(const nlohmann::json& value) {
   switch (value.type()) {
-    case json::value_t::null: return false;
-    case json::value_t::string: return !base::TrimSpace(value.get_ref<const std::string&>()).empty();
+    case json::value_t::null:
+      return false;
+    case json::value_t::string:
+      return !base::TrimSpace(value.get_ref<const std::string&>()).empty();
     case json::value_t::array:
-    case json::value_t::object: return !value.empty();
-    default: return true;
+    case json::value_t::object:
+      return !value.empty();
+    default:
+      return true;
   }
 }
 
@@ -177,15 +181,16 @@ base::Result<std::string> validateWithAuth(const runtime::Context& ctx, const st
     }
     return std::string();
   }
-  const bool wants_fields = (assert_ && !assert_->field.empty()) || !display.username_field.empty() ||
-                            !display.fallback_field.empty();
+  const bool wants_fields =
+      (assert_ && !assert_->field.empty()) || !display.username_field.empty() || !display.fallback_field.empty();
   if (!wants_fields) return std::string();
 
   auto doc = decodeLiteralJson(*body);
   if (!doc) return base::Fail(base::Error::Prefix("decode response", doc.error()));
   if (assert_ && !assert_->field.empty()) {
     const json* v = pluck(*doc, assert_->field);
-    if (v == nullptr) return base::Fail("validation assertion failed: field " + base::Quote(assert_->field) + " is missing");
+    if (v == nullptr)
+      return base::Fail("validation assertion failed: field " + base::Quote(assert_->field) + " is missing");
     if (assert_->non_empty && !nonEmpty(*v)) {
       return base::Fail("validation assertion failed: field " + base::Quote(assert_->field) + " is empty");
     }

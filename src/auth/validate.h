@@ -1,11 +1,10 @@
 // Checking a credential at login against the manifest's validation request, and reading its answer.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "base/error.h"
 #include "config/manifest.h"

@@ -24,7 +24,6 @@ void attachRefresh(LoadedHost& out, const config::HostEntry& entry, bool allow_r
   out.options.refresh_auth = refreshAuthFunc(out.host, entry.oauth_token, out.options.insecure);
 }
 
-
 }  // namespace
 
 std::string rootString(const cli::Command& cmd, std::string_view name) {

@@ -34,16 +34,14 @@ base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string
 /// With `allow_refresh` and a refreshable entry, refresh_auth is set for a 401. Errors of
 /// resolution, the hosts file, the refresh and the credential scheme are returned unchanged.
 base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                     bool allow_refresh,
-                                                     const Context& ctx = Context::Background());
+                                                     bool allow_refresh, const Context& ctx = Context::Background());
 
 /// For public operations: as loadHostOptionsMaybeRefresh, but a missing or unusable
 /// credential is no error. An unreadable hosts file or an unknown auth type gives empty
 /// options; a host without an entry gives options with only insecure (from --insecure);
 /// a failed refresh keeps the entry as loaded. Only resolveHost's errors are returned.
 base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                        bool allow_refresh,
-                                                        const Context& ctx = Context::Background());
+                                                        bool allow_refresh, const Context& ctx = Context::Background());
 
 /// The 401 callback for `host`: re-reads the hosts file and adopts a stored token that
 /// differs from `token_in_use` without any request; otherwise refreshes the stored entry.

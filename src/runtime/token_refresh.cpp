@@ -1,9 +1,8 @@
 #include "runtime/token_refresh.h"
 
 #include <chrono>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "base/json.h"
 #include "config/manifest.h"
@@ -71,9 +70,9 @@ int64_t UnixNow() {
   return std::chrono::duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host,
-                                                        config::Hosts& hosts, bool insecure,
-                                                        const config::HostEntry& entry, const UnixClock& now) {
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, config::Hosts& hosts,
+                                                        bool insecure, const config::HostEntry& entry,
+                                                        const UnixClock& now) {
   bool due = !refreshPath().empty() && !entry.oauth_refresh_token.empty() && entry.oauth_expires_at != 0 &&
              entry.oauth_expires_at <= now() + kRefreshMarginSeconds;
   if (!due) return entry;

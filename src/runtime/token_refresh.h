@@ -19,9 +19,8 @@ int64_t UnixNow();
 /// Refreshes `entry` when the active manifest names a refresh path, the entry has a
 /// refresh token and an expiry, and that expiry is at most 60 seconds away (or past).
 /// Otherwise returns `entry` unchanged. Errors are those of refreshHostAuth.
-base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host,
-                                                        config::Hosts& hosts, bool insecure,
-                                                        const config::HostEntry& entry,
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, config::Hosts& hosts,
+                                                        bool insecure, const config::HostEntry& entry,
                                                         const UnixClock& now = UnixNow);
 
 /// Exchanges the entry's refresh token for a new bearer token at the manifest's

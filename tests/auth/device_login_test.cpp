@@ -1,9 +1,10 @@
 // The device login against a loopback server that plays each state, on a clock that never waits.
-#include <sstream>
+#include "auth/device_login.h"
 
 #include <gtest/gtest.h>
 
-#include "auth/device_login.h"
+#include <sstream>
+
 #include "device_server.h"
 #include "harness.h"
 #include "runtime/errors.h"
@@ -11,10 +12,10 @@
 namespace quarn::auth {
 namespace {
 
+using std::chrono::seconds;
 using testing::DeviceServer;
 using testing::FakeClock;
 using testing::Reply;
-using std::chrono::seconds;
 
 constexpr const char* kPending400 = R"({"error":"authorization_pending"})";
 constexpr const char* kToken =
@@ -105,8 +106,8 @@ TEST_F(Poll, FinalStates) {
     ASSERT_FALSE(token);
     if (c.want.starts_with("http:")) {
       const std::string status = c.want.substr(5);
-      EXPECT_EQ(token.error().Message(), "poll oauth login: POST " + server_.URL() + "/device/token: HTTP " + status +
-                                             ": " + c.reply.body);
+      EXPECT_EQ(token.error().Message(),
+                "poll oauth login: POST " + server_.URL() + "/device/token: HTTP " + status + ": " + c.reply.body);
       EXPECT_EQ(runtime::ClassifyError(token.error())->ExitCode(), 3);
     } else {
       EXPECT_EQ(token.error().Message(), c.want);
@@ -130,8 +131,8 @@ TEST_F(Poll, AnAccessTokenWinsWhateverTheStatus) {
 
 TEST_F(Poll, TransportFailure) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(::quarn::testing::UnusedPort());
-  auto token = pollOAuthDeviceToken(runtime::Context::Background(), dead, "/device/token", "dc", 5, 600, false,
-                                    clock_.Get());
+  auto token =
+      pollOAuthDeviceToken(runtime::Context::Background(), dead, "/device/token", "dc", 5, 600, false, clock_.Get());
   ASSERT_FALSE(token);
   EXPECT_TRUE(token.error().Message().starts_with("poll oauth login: POST " + dead + "/device/token: "))
       << token.error().Message();
@@ -158,8 +159,7 @@ class DeviceLogin : public ::testing::Test {
     auth_ = m->auth;
   }
   base::Result<config::HostEntry> login(const std::string& provider = "") {
-    return oauthDeviceLogin(runtime::Context::Background(), err_, auth_, server_.URL(), provider, false,
-                            clock_.Get());
+    return oauthDeviceLogin(runtime::Context::Background(), err_, auth_, server_.URL(), provider, false, clock_.Get());
   }
 
   DeviceServer server_;
@@ -206,19 +206,22 @@ TEST_F(DeviceLogin, UserNameFallsBackToTheNameAndExpiryMayBeUnknown) {
 TEST_F(DeviceLogin, StartAnswers) {
   struct Case {
     Reply start;
-    std::string want_err;     // printed lines
-    std::string want_error;   // "" for success
+    std::string want_err;    // printed lines
+    std::string want_error;  // "" for success
   };
   const Case cases[] = {
       {{200, R"({"device_code":"d","verification_uri":"https://u","verification_uri_complete":"https://u?c=1",
 "user_code":"C"})"},
-       "Open this URL to authenticate: https://u?c=1\nCode: C\n", ""},
-      {{200, R"({"device_code":"d","verification_uri":"https://u"})"}, "Open this URL to authenticate: https://u\n",
+       "Open this URL to authenticate: https://u?c=1\nCode: C\n",
+       ""},
+      {{200, R"({"device_code":"d","verification_uri":"https://u"})"},
+       "Open this URL to authenticate: https://u\n",
        ""},
       {{200, R"({"device_code":"d","user_code":"C"})"}, "", "oauth start response missing verification_uri"},
       {{200, R"({"verification_uri":"https://u"})"}, "", "oauth start response missing device_code"},
       {{200, R"({"device_code":5})"}, "", "decode oauth start response: device_code: expected a string, got number"},
-      {{200, R"({"device_code":"d","interval":"5"})"}, "",
+      {{200, R"({"device_code":"d","interval":"5"})"},
+       "",
        "decode oauth start response: interval: expected an integer, got string"},
   };
   for (const Case& c : cases) {

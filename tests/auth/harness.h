@@ -1,13 +1,13 @@
 // Runs the auth commands in-process under a root with the global flags, on a chosen clock.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "auth/clock.h"
 #include "auth/command.h"

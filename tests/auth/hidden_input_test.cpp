@@ -1,4 +1,7 @@
 // Hidden input on a real pseudo-terminal: byte handling, no echo, and the mode restored.
+#include "auth/hidden_input.h"
+
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -10,9 +13,6 @@
 #include <sstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "auth/hidden_input.h"
 #include "auth/secret_input.h"
 
 namespace quarn::auth {
@@ -38,7 +38,7 @@ class Pty : public ::testing::Test {
   // Waits until the reader has put the terminal into raw mode.
   void awaitRawMode() const {
     for (int i = 0; i < 500; ++i) {
-      termios now {};
+      termios now{};
       if (tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) == 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -52,7 +52,7 @@ class Pty : public ::testing::Test {
     });
   }
   termios modeNow() const {
-    termios t {};
+    termios t{};
     tcgetattr(slave_, &t);
     return t;
   }
@@ -63,7 +63,7 @@ class Pty : public ::testing::Test {
 
   int master_ = -1;
   int slave_ = -1;
-  termios before_ {};
+  termios before_{};
   std::thread typist_;
 };
 
@@ -76,7 +76,10 @@ TEST_F(Pty, ByteHandling) {
   const Case cases[] = {
       {"carriage return ends", "s3cret\r", "s3cret"},
       {"line feed ends", "s3cret\n", "s3cret"},
-      {"delete drops one byte", "abx\x7f" "c\r", "abc"},
+      {"delete drops one byte",
+       "abx\x7f"
+       "c\r",
+       "abc"},
       {"backspace drops one byte", "ab\bc\r", "ac"},
       {"erasing past the start is harmless", "\b\x7fx\r", "x"},
       {"one byte, not one character", "z\xC3\xA9\x7f\r", "z\xC3"},

@@ -1,11 +1,11 @@
 // The shared reader of standard input and the credential readers on piped input.
+#include "auth/input.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sstream>
 
-#include <gtest/gtest.h>
-
-#include "auth/input.h"
 #include "auth/secret_input.h"
 
 namespace quarn::auth {

@@ -1,9 +1,9 @@
 // Status blocks and credential masking.
-#include <sstream>
+#include "auth/status.h"
 
 #include <gtest/gtest.h>
 
-#include "auth/status.h"
+#include <sstream>
 
 namespace quarn::auth {
 namespace {

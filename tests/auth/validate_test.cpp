@@ -1,7 +1,8 @@
 // Reading the validation answer (pluck, pluckString, nonEmpty) and the validation request itself.
+#include "auth/validate.h"
+
 #include <gtest/gtest.h>
 
-#include "auth/validate.h"
 #include "runtime/errors.h"
 #include "support/test_server.h"
 
@@ -74,9 +75,9 @@ TEST(NonEmpty, Table) {
     bool want;
   };
   const Case cases[] = {
-      {"null", false},  {R"("")", false},  {R"(" \t\n")", false}, {"[]", false},    {"{}", false},
-      {R"("x")", true}, {"0", true},       {"0.0", true},         {"false", true},  {"true", true},
-      {"[null]", true}, {R"({"a":null})", true},
+      {"null", false}, {R"("")", false}, {R"(" \t\n")", false}, {"[]", false},
+      {"{}", false},   {R"("x")", true}, {"0", true},           {"0.0", true},
+      {"false", true}, {"true", true},   {"[null]", true},      {R"({"a":null})", true},
   };
   for (const Case& c : cases) EXPECT_EQ(nonEmpty(literal(c.value)), c.want) << c.value;
 }
@@ -108,8 +109,8 @@ class Validate : public ::testing::Test {
     validate_.path = "/check";
   }
   base::Result<std::string> run() {
-    return validateWithAuth(runtime::Context::Background(), server_.URL(),
-                            std::make_shared<runtime::BearerAuth>("tok"), validate_, {});
+    return validateWithAuth(runtime::Context::Background(), server_.URL(), std::make_shared<runtime::BearerAuth>("tok"),
+                            validate_, {});
   }
 
   testing::TestServer server_;

@@ -1,7 +1,6 @@
 // The auth commands as a process with piped standard input, against a local platform stand-in.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -74,13 +73,11 @@ TEST_F(AuthProcess, BasicWithTwoLinesAndNoPasswordPrompt) {
   EXPECT_EQ(r.err, "? Username: ✓ Authenticated as success\n✓ Logged in to " + host_ + "\n");
   EXPECT_EQ(lastRequest().Header("Authorization"), "Basic YWRhOnMzY3JldCBwYXNz");
   auto status = run({"auth", "status"});
-  EXPECT_EQ(status.out, host_ +
-                            "\n  ✓ Logged in as success\n  ✓ Auth: basic\n  ✓ Credential: ada:****\n");
+  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as success\n  ✓ Auth: basic\n  ✓ Credential: ada:****\n");
 }
 
 TEST_F(AuthProcess, ValidationFailureExitsThreeAndKeepsTheFile) {
-  ASSERT_EQ(run({"auth", "login", "--hostname", "other.example", "--with-token", "--skip-validate"}, "t").exit_code,
-            0);
+  ASSERT_EQ(run({"auth", "login", "--hostname", "other.example", "--with-token", "--skip-validate"}, "t").exit_code, 0);
   const std::string before = hostsFile();
   status_ = 401;
   answer_ = R"({"message":"Unauthorized"})";
@@ -139,8 +136,8 @@ TEST_F(AuthProcess, StatusAndLogout) {
   auto status = run({"auth", "status"});
   ASSERT_EQ(status.exit_code, 0) << status.err;
   const std::string unknown = "  ✓ Logged in as (unknown — run `telvio auth login` to validate)\n  ✓ Auth: bearer\n";
-  EXPECT_EQ(status.out, "a.example\n" + unknown + "  ✓ Credential: ****\nb.example\n" + unknown +
-                            "  ✓ Credential: ****2345\n");
+  EXPECT_EQ(status.out,
+            "a.example\n" + unknown + "  ✓ Credential: ****\nb.example\n" + unknown + "  ✓ Credential: ****2345\n");
 
   auto many = run({"auth", "logout"});
   EXPECT_EQ(many.exit_code, 1);

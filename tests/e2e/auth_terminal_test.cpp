@@ -1,5 +1,6 @@
 // Hidden input of the built program on a real pseudo-terminal: echo off, backspace, interrupts.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,8 +11,6 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -84,15 +83,13 @@ class TerminalRun {
   bool AwaitRawMode() const {
     auto end = steady_clock::now() + milliseconds(5000);
     while (steady_clock::now() < end) {
-      termios t {};
+      termios t{};
       if (tcgetattr(slave_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0) return true;
       std::this_thread::sleep_for(milliseconds(2));
     }
     return false;
   }
-  void Type(const std::string& keys) const {
-    [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size());
-  }
+  void Type(const std::string& keys) const { [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size()); }
   void Signal(int sig) const { kill(pid_, sig); }
 
   // Waits for the exit and collects the rest of both outputs.
@@ -108,7 +105,7 @@ class TerminalRun {
   [[nodiscard]] const std::string& Err() const { return err_text_; }
   // Whether the terminal is back in the mode it had before the program ran.
   [[nodiscard]] bool ModeRestored() const {
-    termios t {};
+    termios t{};
     tcgetattr(slave_, &t);
     return t.c_iflag == before_.c_iflag && t.c_oflag == before_.c_oflag && t.c_lflag == before_.c_lflag &&
            t.c_cflag == before_.c_cflag && std::memcmp(t.c_cc, before_.c_cc, sizeof t.c_cc) == 0;
@@ -135,7 +132,7 @@ class TerminalRun {
   int master_ = -1, slave_ = -1, out_ = -1, err_ = -1;
   pid_t pid_ = -1;
   bool waited_ = false;
-  termios before_ {};
+  termios before_{};
   std::string out_text_, err_text_;
 };
 
@@ -157,10 +154,12 @@ TEST_F(AuthTerminal, HiddenTokenWithBackspace) {
   TerminalRun run({"auth", "login", "--hostname", server_.URL()}, dir_.Path());
   ASSERT_TRUE(run.AwaitErr(kTokenPrompt)) << run.Err();
   ASSERT_TRUE(run.AwaitRawMode());
-  run.Type("tok-9X\x7f" "8\r");
+  run.Type(
+      "tok-9X\x7f"
+      "8\r");
   ASSERT_EQ(run.Wait(), 0) << run.Err();
-  EXPECT_EQ(run.Err(), std::string(kTokenPrompt) + "\n✓ Authenticated as tty-user\n✓ Logged in to " +
-                           server_.URL() + "\n");
+  EXPECT_EQ(run.Err(),
+            std::string(kTokenPrompt) + "\n✓ Authenticated as tty-user\n✓ Logged in to " + server_.URL() + "\n");
   EXPECT_EQ(server_.Requests().back().Header("Authorization"), "Bearer tok-98");
   EXPECT_EQ(run.Echoed(), "");
   EXPECT_TRUE(run.ModeRestored());

@@ -32,12 +32,12 @@ TEST_F(AuthTLS, SelfSignedCertificateGetsTheHintThenInsecureIsStored) {
   const std::string host = server_.Host();
   auto refused = run({"auth", "login", "--hostname", host, "--with-token"}, "tok");
   EXPECT_EQ(refused.exit_code, 1);
-  const std::string head = "Error: credential validation failed against " + host + ": GET https://" + host +
-                           "/api/v2/dashboards: tls: ";
+  const std::string head =
+      "Error: credential validation failed against " + host + ": GET https://" + host + "/api/v2/dashboards: tls: ";
   EXPECT_TRUE(refused.err.starts_with(head)) << refused.err;
-  EXPECT_TRUE(refused.err.ends_with(
-      "\n\nThe server uses a self-signed or non-standard certificate.\n"
-      "Re-run with --insecure to skip TLS verification (the choice is persisted per host)\n"))
+  EXPECT_TRUE(
+      refused.err.ends_with("\n\nThe server uses a self-signed or non-standard certificate.\n"
+                            "Re-run with --insecure to skip TLS verification (the choice is persisted per host)\n"))
       << refused.err;
   EXPECT_EQ(ReadFile(dir_.Join("hosts.yml")), "");
   EXPECT_EQ(server_.RequestCount(), 0u);
@@ -45,8 +45,7 @@ TEST_F(AuthTLS, SelfSignedCertificateGetsTheHintThenInsecureIsStored) {
   auto accepted = run({"auth", "login", "--hostname", host, "--with-token", "--insecure"}, "tok");
   ASSERT_EQ(accepted.exit_code, 0) << accepted.err;
   EXPECT_EQ(accepted.err, "✓ Authenticated as secure-user\n✓ Logged in to " + host + "\n");
-  EXPECT_EQ(ReadFile(dir_.Join("hosts.yml")),
-            host + ":\n  user: secure-user\n  oauth_token: tok\n  insecure: true\n");
+  EXPECT_EQ(ReadFile(dir_.Join("hosts.yml")), host + ":\n  user: secure-user\n  oauth_token: tok\n  insecure: true\n");
 }
 
 TEST_F(AuthTLS, WithInsecureOtherFailuresShowNoHint) {

@@ -1,12 +1,13 @@
 // Host resolution and credential loading against real hosts files and a loopback server.
-#include <memory>
+#include "runtime/host_resolution.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "config/hosts.h"
 #include "config/manifest.h"
 #include "runtime/errors.h"
-#include "runtime/host_resolution.h"
 #include "runtime/token_refresh.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -143,8 +144,8 @@ TEST_F(HostResolution, InsecureComesFromTheEntryOrTheFlag) {
     bool flag;
     bool want;
   };
-  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
-                        Case{true, true, true}}) {
+  for (const Case& c :
+       {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
     config::HostEntry e = bearer("t");
     e.insecure = c.stored;
     store("h.example", e);

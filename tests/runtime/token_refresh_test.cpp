@@ -1,12 +1,13 @@
 // Token refresh against a loopback token endpoint and real hosts files, on a fixed clock.
-#include <memory>
+#include "runtime/token_refresh.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "config/hosts.h"
 #include "config/manifest.h"
 #include "runtime/errors.h"
-#include "runtime/token_refresh.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -85,10 +86,8 @@ TEST_F(TokenRefresh, RefreshesOnlyWithinTheLastMinute) {
     bool want_request;
   };
   const Case cases[] = {
-      {"expires in 61 s", kNow + 61, "rt", false},
-      {"expires in exactly 60 s", kNow + 60, "rt", true},
-      {"already expired", kNow - 5, "rt", true},
-      {"no expiry known", 0, "rt", false},
+      {"expires in 61 s", kNow + 61, "rt", false}, {"expires in exactly 60 s", kNow + 60, "rt", true},
+      {"already expired", kNow - 5, "rt", true},   {"no expiry known", 0, "rt", false},
       {"no refresh token", kNow, "", false},
   };
   for (const Case& c : cases) {
