@@ -19,7 +19,8 @@ const cli::Flag* rootFlag(const cli::Command& cmd, std::string_view name) {
 // A 401 can be answered with a refresh only when the manifest names a refresh path and the
 // entry holds a refresh token; the callback remembers the token in use to spot other writers.
 void attachRefresh(LoadedHost& out, const config::HostEntry& entry, bool allow_refresh) {
-  const auto& login = config::Active()->auth.login;
+  const auto manifest = config::Active();
+  const auto& login = manifest->auth.login;
   if (!allow_refresh || !login || login->refresh_path.empty() || entry.oauth_refresh_token.empty()) return;
   out.options.refresh_auth = refreshAuthFunc(out.host, entry.oauth_token, out.options.insecure);
 }
@@ -37,14 +38,14 @@ bool rootBool(const cli::Command& cmd, std::string_view name) {
 }
 
 base::Error notAuthenticatedToHost(std::string_view host) {
-  const std::string& name = config::Active()->cli.name;
+  const std::string name = config::Active()->cli.name;
   const std::string h(host);
   return base::Error::New("not authenticated to " + h + " (run: " + name + " auth login --hostname " + h + ")");
 }
 
 base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string& default_host) {
   std::string chosen = rootString(cmd, "hostname");
-  const std::string& env_name = config::Active()->cli.host_env;
+  const std::string env_name = config::Active()->cli.host_env;
   if (chosen.empty() && !env_name.empty()) {
     if (const char* v = std::getenv(env_name.c_str())) chosen = v;
   }

@@ -1,6 +1,7 @@
 #include "runtime/token_refresh.h"
 
 #include <chrono>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -58,9 +59,15 @@ base::Result<oauthTokenResponse> decodeTokenResponse(std::string_view body) {
   return r;
 }
 
+// now + lifetime, clamped so an absurd lifetime cannot overflow.
+int64_t expiryAfter(int64_t now, int64_t lifetime) {
+  return now > std::numeric_limits<int64_t>::max() - lifetime ? std::numeric_limits<int64_t>::max() : now + lifetime;
+}
+
 // The refresh path of the active manifest, empty when refresh is not configured.
 std::string refreshPath() {
-  const auto& login = config::Active()->auth.login;
+  const auto manifest = config::Active();
+  const auto& login = manifest->auth.login;
   return login ? login->refresh_path : std::string();
 }
 
@@ -83,7 +90,7 @@ base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_
                                                 bool insecure, const config::HostEntry& entry, const UnixClock& now) {
   const std::string path = refreshPath();
   if (path.empty() || entry.oauth_refresh_token.empty()) {
-    const std::string& name = config::Active()->cli.name;
+    const std::string name = config::Active()->cli.name;
     return base::Fail("refresh token unavailable; run `" + name + " auth login --auth-type oauth --hostname " +
                       std::string(host) + "`");
   }
@@ -107,7 +114,7 @@ base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_
   next.auth_type = "bearer";
   next.oauth_token = token->access_token;
   if (!token->refresh_token.empty()) next.oauth_refresh_token = token->refresh_token;
-  next.oauth_expires_at = token->expires_in > 0 ? now() + token->expires_in : 0;
+  next.oauth_expires_at = token->expires_in > 0 ? expiryAfter(now(), token->expires_in) : 0;
 
   hosts.Set(host, next);
   QUARN_TRY(hosts.Save());

@@ -118,7 +118,11 @@ TEST_F(HostResolution, RootWithoutGlobalFlagsReadsAsUnset) {
 
 TEST_F(HostResolution, RequiredCredentialIsLoaded) {
   tree_.hostname = "https://api.example/";
-  store("api.example", bearer("tok"));
+  // Without a refresh path an expired token is sent as it is.
+  config::HostEntry e = bearer("tok");
+  e.oauth_refresh_token = "rt";
+  e.oauth_expires_at = UnixNow() - 3600;
+  store("api.example", e);
   auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, "", true);
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(loaded->host, "api.example");
