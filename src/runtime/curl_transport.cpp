@@ -1,6 +1,9 @@
 #include "runtime/curl_transport.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <string_view>
@@ -73,8 +76,21 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Sizing the body once from Content-Length spares large responses repeated regrowth.
+void reserveFromContentLength(Transfer& t) {
+  constexpr size_t kMaxReserve = size_t{1} << 30;
+  for (const auto& [name, value] : t.fields) {
+    if (name.size() != 14 || strncasecmp(name.c_str(), "content-length", 14) != 0) continue;
+    size_t length = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (ec == std::errc() && end == value.data() + value.size()) t.resp.body.reserve(std::min(length, kMaxReserve));
+    return;
+  }
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->resp.body.empty()) reserveFromContentLength(*t);
   t->resp.body.append(data, size * count);
   return size * count;
 }
