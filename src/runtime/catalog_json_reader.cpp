@@ -1,5 +1,6 @@
 #include "runtime/catalog_json_reader.h"
 
+#include <array>
 #include <charconv>
 
 #include "base/utf8.h"
@@ -9,6 +10,14 @@ namespace {
 
 // Deeper documents are refused so that skipping cannot exhaust the stack.
 constexpr int kMaxDepth = 10000;
+
+// Bytes a string holds without ending it or needing a look: not the quote, not a backslash,
+// not a control character.
+constexpr auto kPlainStringByte = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x100; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return table;
+}();
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -79,12 +88,8 @@ bool CatalogJsonReader::readString(std::string& out) {
   const std::size_t start = pos_;
   bool ascii = true;
   // Most texts hold no escape and are taken in one piece.
-  while (pos_ < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[pos_]);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    if (c >= 0x80) ascii = false;
-    ++pos_;
-  }
+  while (pos_ < text_.size() && kPlainStringByte[static_cast<unsigned char>(text_[pos_])]) ++pos_;
+  for (std::size_t i = start; i < pos_ && ascii; ++i) ascii = static_cast<unsigned char>(text_[i]) < 0x80;
   out.assign(text_.substr(start, pos_ - start));
   while (true) {
     if (pos_ >= text_.size()) return fail();
@@ -167,11 +172,7 @@ bool CatalogJsonReader::readKey(std::string_view& key) {
   // Keys without escapes are used in place.
   const std::size_t start = pos_;
   std::size_t end = start;
-  while (end < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[end]);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    ++end;
-  }
+  while (end < text_.size() && kPlainStringByte[static_cast<unsigned char>(text_[end])]) ++end;
   if (end < text_.size() && text_[end] == '"') {
     key = text_.substr(start, end - start);
     pos_ = end + 1;
@@ -192,8 +193,10 @@ bool CatalogJsonReader::number(std::string_view& digits) {
     ++pos_;
   }
   digits = text_.substr(start, pos_ - start);
-  if (digits.find_first_of("0123456789") == std::string_view::npos) return fail();
-  return true;
+  for (const char c : digits) {
+    if (c >= '0' && c <= '9') return true;
+  }
+  return fail();
 }
 
 bool CatalogJsonReader::String(std::string& out) {

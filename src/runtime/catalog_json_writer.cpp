@@ -1,5 +1,6 @@
 #include "runtime/catalog_json_writer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/json.h"
@@ -110,7 +111,8 @@ void CatalogJsonWriter::Value(const nlohmann::ordered_json& value) {
 
 void CatalogJsonWriter::RawValue(std::string_view json) {
   beforeValue();
-  if (!indented_ && json.find_first_of(" \t\n\r") == std::string_view::npos) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  if (!indented_ && std::none_of(json.begin(), json.end(), space)) {
     out_ += json;  // already compact
     return;
   }
@@ -121,7 +123,7 @@ void CatalogJsonWriter::RawValue(std::string_view json) {
     out_.append(depth * 2, ' ');
   };
   auto nextSignificant = [&](std::size_t i) {
-    while (i < json.size() && (json[i] == ' ' || json[i] == '\t' || json[i] == '\n' || json[i] == '\r')) ++i;
+    while (i < json.size() && space(json[i])) ++i;
     return i < json.size() ? json[i] : '\0';
   };
   for (std::size_t i = 0; i < json.size(); ++i) {
@@ -130,7 +132,7 @@ void CatalogJsonWriter::RawValue(std::string_view json) {
       case ' ': case '\t': case '\n': case '\r':
         break;
       case '"': {
-        // Copy the whole string, escapes included.
+        // The whole string, escapes included.
         std::size_t end = i + 1;
         while (end < json.size() && json[end] != '"') end += json[end] == '\\' ? 2 : 1;
         out_.append(json.substr(i, end + 1 - i));
