@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "runtime/column_preference.h"
 #include "runtime/output.h"
 #include "runtime/table_aligner.h"
 #include "runtime/value_path.h"
@@ -18,29 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kMaxPickedColumns = 6;
 constexpr int kPickDepth = 2;
 constexpr int kDefaultColumnDepth = 4;
-
-constexpr std::string_view kPreferredColumns[] = {"metadata.name",
-                                                  "name",
-                                                  "metadata.namespace",
-                                                  "namespace",
-                                                  "status.phase",
-                                                  "phase",
-                                                  "status.ready",
-                                                  "kind",
-                                                  "type",
-                                                  "spec.provider",
-                                                  "spec.region",
-                                                  "status.version",
-                                                  "spec.version",
-                                                  "metadata.creationTimestamp",
-                                                  "creationTimestamp",
-                                                  "id",
-                                                  "uid",
-                                                  "uuid",
-                                                  "modelName"};
 
 TableRows objectElements(const json& array) {
   TableRows rows;

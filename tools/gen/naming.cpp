@@ -1,7 +1,8 @@
 #include "tools/gen/naming.h"
 
-#include <array>
 #include <cctype>
+
+#include "runtime/column_preference.h"
 
 namespace telvio::gen {
 namespace {
@@ -10,29 +11,6 @@ bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Must match the runtime's table renderer, which falls back to the same order.
-constexpr std::array<std::string_view, 19> kPreferredColumns = {
-    "metadata.name",
-    "name",
-    "metadata.namespace",
-    "namespace",
-    "status.phase",
-    "phase",
-    "status.ready",
-    "kind",
-    "type",
-    "spec.provider",
-    "spec.region",
-    "status.version",
-    "spec.version",
-    "metadata.creationTimestamp",
-    "creationTimestamp",
-    "id",
-    "uid",
-    "uuid",
-    "modelName",
-};
-constexpr size_t kMaxColumns = 6;
 
 }  // namespace
 
@@ -72,8 +50,8 @@ std::string ParamHelp(const quarn::runtime::ParamSpec& p, std::string_view text)
 std::vector<std::string> PickColumns(const std::set<std::string>& paths) {
   std::vector<std::string> cols;
   std::set<std::string> taken;
-  for (std::string_view pref : kPreferredColumns) {
-    if (cols.size() == kMaxColumns) return cols;
+  for (std::string_view pref : quarn::runtime::kPreferredColumns) {
+    if (cols.size() == quarn::runtime::kMaxPickedColumns) return cols;
     std::string p(pref);
     if (paths.contains(p)) {
       cols.push_back(p);
@@ -90,7 +68,7 @@ std::vector<std::string> PickColumns(const std::set<std::string>& paths) {
     }
   }
   cols.insert(cols.end(), nested.begin(), nested.end());
-  if (cols.size() > kMaxColumns) cols.resize(kMaxColumns);
+  if (cols.size() > quarn::runtime::kMaxPickedColumns) cols.resize(quarn::runtime::kMaxPickedColumns);
   return cols;
 }
 
