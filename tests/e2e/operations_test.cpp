@@ -35,8 +35,8 @@ class Operations : public ::testing::Test {
     r.Post("/api/v1/channels", [json](const httplib::Request& req, httplib::Response& res) {
       json(res, 201, req.body);
     });
-    r.Get("/api/v1/channels/500", [json](const httplib::Request&, httplib::Response& res) {
-      json(res, 500, R"({"error":"<boom> & bust"})");
+    r.Get("/api/v1/channels/404", [json](const httplib::Request&, httplib::Response& res) {
+      json(res, 404, R"({"error":"<boom> & bust"})");
     });
     // Pages numbered from 1 (absent means the first), two keys a page.
     r.Get("/api/v2/gateway/ingestion_keys", [json](const httplib::Request& req, httplib::Response& res) {
@@ -140,10 +140,10 @@ TEST_F(Operations, DryRunPrintsTheMaskedRequestAndSendsNothing) {
 }
 
 TEST_F(Operations, HttpErrorsExitThreeInBothForms) {
-  auto plain = run({"channels", "get-channel-by-id", "--id", "500"});
+  auto plain = run({"channels", "get-channel-by-id", "--id", "404"});
   EXPECT_EQ(plain.exit_code, 3);
-  EXPECT_EQ(plain.err, "Error: GET " + host_ + "/api/v1/channels/500: HTTP 500: {\"error\":\"<boom> & bust\"}\n");
-  auto json = run({"channels", "get-channel-by-id", "--id", "500", "-o", "json"});
+  EXPECT_EQ(plain.err, "Error: GET " + host_ + "/api/v1/channels/404: HTTP 404: {\"error\":\"<boom> & bust\"}\n");
+  auto json = run({"channels", "get-channel-by-id", "--id", "404", "-o", "json"});
   EXPECT_EQ(json.exit_code, 3);
   EXPECT_NE(json.err.find("\"code\": \"api_error\""), std::string::npos);
   EXPECT_NE(json.err.find("\\u003cboom\\u003e \\u0026 bust"), std::string::npos) << json.err;
