@@ -22,9 +22,10 @@ struct ClassRange {
   int stride;
 };
 
-// Generated from the Unicode 14.0 character database (the version of base/utf8's classes):
-// for each code point, the simple lower-case mapping (U+0130 -> U+0069) and whether the
-// general category is Lu or Ll, folded into runs of a constant step of 1 or 2.
+// Generated from the Unicode 14.0 character database (the version of base/utf8's classes),
+// as Python 3.11's unicodedata and str.lower() report it: for each code point, the simple
+// lower-case mapping (U+0130 -> U+0069; the full mapping adds a combining dot) and whether
+// the general category is Lu or Ll, folded into runs of a constant step of 1 or 2.
 constexpr CaseRange kToLower[] = {
     {0x41, 0x5A, 1, 32}, {0xC0, 0xD6, 1, 32}, {0xD8, 0xDE, 1, 32}, {0x100, 0x12E, 2, 1}, {0x130, 0x130, 1, -199},
     {0x132, 0x136, 2, 1}, {0x139, 0x147, 2, 1}, {0x14A, 0x176, 2, 1}, {0x178, 0x178, 1, -121}, {0x179, 0x17D, 2, 1},
