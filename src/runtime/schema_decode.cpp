@@ -4,17 +4,18 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "runtime/catalog_json_reader.h"
+
 namespace quarn::runtime {
 namespace {
 
-using nlohmann::json;
 
-json toJSON(const SchemaSpec& s) {
-  json j = json::object();
+nlohmann::json toJSON(const SchemaSpec& s) {
+  nlohmann::json j = nlohmann::json::object();
   if (!s.ref.empty()) j["$"] = s.ref;
   if (!s.type.empty()) j["t"] = s.type;
   if (!s.properties.empty()) {
-    json props = json::object();
+    nlohmann::json props = nlohmann::json::object();
     for (const auto& [name, child] : s.properties) props[name] = toJSON(child);
     j["p"] = std::move(props);
   }
@@ -23,31 +24,31 @@ json toJSON(const SchemaSpec& s) {
   return j;
 }
 
-// Returns an empty text on success, else what was wrong.
-std::string fromJSON(const json& j, SchemaSpec& out) {
-  if (!j.is_object()) return "schema node is not an object";
-  for (const auto& [key, value] : j.items()) {
-    if (key == "$" || key == "t") {
-      if (!value.is_string()) return "member \"" + key + "\" is not a string";
-      (key == "$" ? out.ref : out.type) = value.get<std::string>();
-    } else if (key == "p") {
-      if (!value.is_object()) return "member \"p\" is not an object";
-      for (const auto& [name, child] : value.items()) {
-        if (auto err = fromJSON(child, out.properties[name]); !err.empty()) return err;
-      }
-    } else if (key == "r") {
-      if (!value.is_array()) return "member \"r\" is not an array";
-      for (const auto& name : value) {
-        if (!name.is_string()) return "member \"r\" holds a non-string";
-        out.required.push_back(name.get<std::string>());
-      }
-    } else if (key == "i") {
-      auto items = std::make_shared<SchemaSpec>();
-      if (auto err = fromJSON(value, *items); !err.empty()) return err;
-      out.items = std::move(items);
+// Straight from the text into the node: decoding runs for every body shape a catalog reads,
+// so it skips building a document first.
+bool readNode(CatalogJsonReader& r, SchemaSpec& out) {
+  return r.Object([&](std::string_view key) {
+    if (key == "$") return r.String(out.ref);
+    if (key == "t") return r.String(out.type);
+    if (key == "p") {
+      return r.Object([&](std::string_view name) { return readNode(r, out.properties[std::string(name)]); });
     }
-  }
-  return {};
+    if (key == "r") {
+      return r.Array([&] {
+        std::string name;
+        if (!r.String(name)) return false;
+        out.required.push_back(std::move(name));
+        return true;
+      });
+    }
+    if (key == "i") {
+      auto items = std::make_shared<SchemaSpec>();
+      if (!readNode(r, *items)) return false;
+      out.items = std::move(items);
+      return true;
+    }
+    return r.Skip();
+  });
 }
 
 }  // namespace
@@ -55,10 +56,9 @@ std::string fromJSON(const json& j, SchemaSpec& out) {
 std::string EncodeSchema(const SchemaSpec& schema) { return toJSON(schema).dump(); }
 
 base::Result<SchemaSpec> DecodeSchema(std::string_view compact) {
-  json j = json::parse(compact, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded()) return base::Fail("decode schema: invalid JSON");
+  CatalogJsonReader reader(compact);
   SchemaSpec out;
-  if (auto err = fromJSON(j, out); !err.empty()) return base::Fail("decode schema: " + err);
+  if (!readNode(reader, out) || !reader.End()) return base::Fail("decode schema: invalid schema text");
   return out;
 }
 

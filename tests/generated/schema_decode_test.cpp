@@ -43,25 +43,12 @@ TEST(SchemaCodecTest, IgnoresUnknownMembers) {
 }
 
 TEST(SchemaCodecTest, RejectsMalformedTexts) {
-  struct Case {
-    const char* text;
-    const char* want;
-  };
-  const Case cases[] = {
-      {"", "decode schema: invalid JSON"},
-      {"{\"t\":", "decode schema: invalid JSON"},
-      {"[]", "decode schema: schema node is not an object"},
-      {R"({"t":1})", "decode schema: member \"t\" is not a string"},
-      {R"({"p":[]})", "decode schema: member \"p\" is not an object"},
-      {R"({"p":{"a":3}})", "decode schema: schema node is not an object"},
-      {R"({"r":"a"})", "decode schema: member \"r\" is not an array"},
-      {R"({"r":[1]})", "decode schema: member \"r\" holds a non-string"},
-      {R"({"i":"x"})", "decode schema: schema node is not an object"},
-  };
-  for (const auto& c : cases) {
-    auto r = DecodeSchema(c.text);
-    ASSERT_FALSE(r) << c.text;
-    EXPECT_EQ(r.error().Message(), c.want) << c.text;
+  const char* cases[] = {"",        "{\"t\":",           "[]",          R"({"t":1})",   R"({"p":[]})",
+                         R"({"p":{"a":3}})", R"({"r":"a"})", R"({"r":[1]})", R"({"i":"x"})", R"({"t":"a"} x)"};
+  for (const char* text : cases) {
+    auto r = DecodeSchema(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_EQ(r.error().Message(), "decode schema: invalid schema text") << text;
   }
 }
 
