@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/json_string.h"
 #include "base/utf8.h"
 
 namespace quarn::base {
@@ -104,51 +105,6 @@ std::string exponentForm(const Decimal& d, int minExponentDigits) {
   return out + expDigits;
 }
 
-void appendHex4(std::string& out, unsigned v) {
-  constexpr char kHex[] = "0123456789abcdef";
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
-}
-
-void appendJsonString(std::string& out, std::string_view s) {
-  out += '"';
-  while (!s.empty()) {
-    const auto c = static_cast<unsigned char>(s[0]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        // Escaped so the text can sit inside HTML without being read as markup.
-        case '<': case '>': case '&': appendHex4(out, c); break;
-        default:
-          if (c < 0x20) {
-            appendHex4(out, c);
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      s.remove_prefix(1);
-      continue;
-    }
-    const DecodedRune d = DecodeRune(s);
-    if (!d.valid) {
-      out += "\\ufffd";
-    } else if (d.rune == 0x2028 || d.rune == 0x2029) {
-      // Line terminators in JavaScript source, so never written raw.
-      appendHex4(out, d.rune);
-    } else {
-      out += s.substr(0, d.size);
-    }
-    s.remove_prefix(d.size);
-  }
-  out += '"';
-}
-
 template <class J>
 class Writer {
  public:
@@ -189,7 +145,7 @@ class Writer {
         }
         return;
       }
-      case T::string: appendJsonString(out_, v.template get_ref<const std::string&>()); return;
+      case T::string: AppendJsonString(out_, v.template get_ref<const std::string&>()); return;
       case T::array: writeArray(v, depth); return;
       case T::object: writeObject(v, depth); return;
       case T::binary: unsupported("binary"); return;
@@ -225,7 +181,7 @@ class Writer {
       if (!first) out_ += ',';
       first = false;
       newline(depth + 1);
-      appendJsonString(out_, it.key());
+      AppendJsonString(out_, it.key());
       out_ += indented_ ? ": " : ":";
       write(it.value(), depth + 1);
     }
@@ -267,7 +223,7 @@ Result<std::string> EncodeJson(const nlohmann::ordered_json& value, JsonLayout l
 
 std::string QuoteJsonString(std::string_view s) {
   std::string out;
-  appendJsonString(out, s);
+  AppendJsonString(out, s);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/json.h"
+#include "base/json_reformat.h"
 #include "base/text.h"
 #include "base/yaml_writer.h"
 #include "runtime/table.h"
@@ -91,9 +92,12 @@ base::Status FormatOutput(std::string_view body, std::string_view format, std::o
 }
 
 base::Status renderJSON(std::string_view body, std::ostream& sink) {
-  auto value = base::ParseJson(body);
-  if (!value) return writeOutput(sink, body);
-  return writeOutput(sink, base::WriteJsonIndented(*value));
+  // Written in pieces as it is produced; a body that is not JSON is shown as received.
+  base::Status status;
+  const bool json = base::ReformatJsonIndented(body, [&](std::string_view piece) {
+    if (status) status = writeOutput(sink, piece);
+  });
+  return json ? status : writeOutput(sink, body);
 }
 
 base::Status renderYAML(std::string_view body, std::ostream& sink) {
