@@ -47,10 +47,10 @@ std::size_t skipPlain(std::string_view in, std::size_t i) {
   const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   for (; i + 16 <= in.size(); i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
-    const __m128i special =
+    const __m128i stop =
         _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_or_si128(same(v, '"'), same(v, '\\'))),
                      _mm_or_si128(same(v, '<'), _mm_or_si128(same(v, '>'), same(v, '&'))));
-    const int mask = _mm_movemask_epi8(special);
+    const int mask = _mm_movemask_epi8(stop);
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
   }
 #endif
