@@ -36,6 +36,15 @@ CatalogBody catalogBody(const RequestBody& b) {
 
 }  // namespace
 
+CatalogOutput catalogOutput(const OutputHints& hints) {
+  CatalogOutput out{hints.list_path, hints.default_columns, hints.response_media_type, std::nullopt, std::nullopt};
+  if (const auto& p = hints.pagination) {
+    out.pagination = CatalogPagination{p->strategy, p->token_param, p->token_field, p->limit_param};
+  }
+  if (const auto& s = hints.streaming) out.streaming = CatalogStreaming{s->strategy};
+  return out;
+}
+
 CatalogCommand catalogCommand(std::string_view module, const CommandSpec& spec) {
   CatalogCommand c;
   c.kind = "operation";
@@ -56,13 +65,7 @@ CatalogCommand catalogCommand(std::string_view module, const CommandSpec& spec) 
   if (spec.request_body) c.body = catalogBody(*spec.request_body);
   c.flags.reserve(spec.params.size());
   for (const ParamSpec& p : spec.params) c.flags.push_back(catalogFlag(p));
-  c.output.list_path = spec.output.list_path;
-  c.output.default_columns = spec.output.default_columns;
-  c.output.response_media_type = spec.output.response_media_type;
-  if (const auto& p = spec.output.pagination) {
-    c.output.pagination = CatalogPagination{p->strategy, p->token_param, p->token_field, p->limit_param};
-  }
-  if (const auto& s = spec.output.streaming) c.output.streaming = CatalogStreaming{s->strategy};
+  c.output = catalogOutput(spec.output);
   c.hidden = spec.hidden;
   c.deprecated = spec.deprecated;
   c.notes = spec.notes;

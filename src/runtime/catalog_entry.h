@@ -15,6 +15,8 @@ namespace quarn::runtime {
 /// The entry of an operation record mounted by `module`, with an empty path. Everything is
 /// copied, the body shape as its compact JSON.
 [[nodiscard]] CatalogCommand catalogCommand(std::string_view module, const CommandSpec& spec);
+/// How a response is read, as the catalog (and the dry run) publish it.
+[[nodiscard]] CatalogOutput catalogOutput(const OutputHints& hints);
 
 /// The annotation text: the entry as compact JSON with "path": null.
 [[nodiscard]] std::string encodeCatalogAnnotation(const CatalogCommand& entry);

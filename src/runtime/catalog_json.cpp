@@ -432,6 +432,12 @@ std::string CatalogCommandJson(const CatalogCommand& entry, base::JsonLayout lay
   return w.Take();
 }
 
+std::string CatalogOutputJson(const CatalogOutput& output) {
+  Writer w(base::JsonLayout::kCompact);
+  writeOutput(w, output);
+  return w.Take();
+}
+
 std::string CatalogJson(const Catalog& catalog, base::JsonLayout layout) {
   Writer w(layout);
   w.BeginObject();

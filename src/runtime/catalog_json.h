@@ -20,6 +20,8 @@ void WriteCatalogCommandJson(CatalogJsonWriter& w, const CatalogCommand& entry);
 
 /// The entry as JSON text, without a final line feed.
 [[nodiscard]] std::string CatalogCommandJson(const CatalogCommand& entry, base::JsonLayout layout);
+/// The output hints as compact JSON, each member left out when empty or absent.
+[[nodiscard]] std::string CatalogOutputJson(const CatalogOutput& output);
 /// The catalog as JSON text, without a final line feed.
 [[nodiscard]] std::string CatalogJson(const Catalog& catalog, base::JsonLayout layout);
 

@@ -3,7 +3,8 @@
 #include <ostream>
 
 #include "base/json.h"
-#include "runtime/catalog_output.h"
+#include "runtime/catalog_entry.h"
+#include "runtime/catalog_json.h"
 #include "runtime/redact.h"
 
 namespace quarn::runtime {
@@ -43,7 +44,8 @@ base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host,
   auth["public"] = is_public;
   if (spec.security && !spec.security->scopes.empty()) auth["scopes"] = spec.security->scopes;
   out["auth"] = std::move(auth);
-  out["output"] = CatalogOutputJSON(spec.output);
+  // The catalog's own form, so the two can never disagree.
+  out["output"] = *base::ParseOrderedJson(CatalogOutputJson(catalogOutput(spec.output)));
   return out;
 }
 
