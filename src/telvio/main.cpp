@@ -1,6 +1,7 @@
 // Entry point: hands the embedded manifest, the module's mount function and the arguments to Run.
 #include <string_view>
 
+#include "base/huge_page_heap.h"
 #include "generated/mount.h"
 #include "quarn/run.h"
 #include "quarn/version.h"
@@ -11,6 +12,8 @@ extern const BuildMetadata kBuildMetadata;
 }
 
 int main(int argc, char** argv) {
+  // Before anything sizeable is allocated: most of a command's start-up is page faults.
+  quarn::base::ReserveHugePageHeap();
   quarn::SetBuildMetadata(quarn::kBuildMetadata);
   quarn::RunOptions options;
   options.manifest = kEmbeddedManifest;
