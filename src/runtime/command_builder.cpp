@@ -121,45 +121,32 @@ void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const P
 
 std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {
   auto cmd = std::make_unique<OperationCommand>(spec);
-  const CommandSpec& own = cmd->Spec();
-  cmd->use = own.use;
-  cmd->aliases = own.aliases;
-  cmd->short_ = own.short_;
-  cmd->long_ = own.long_;
-  cmd->example = own.example;
+  cmd->use = spec.use;
+  cmd->aliases = spec.aliases;
+  cmd->short_ = spec.short_;
+  cmd->long_ = spec.long_;
+  cmd->example = spec.example;
   cmd->run = runOperation;
-  for (const ParamSpec& p : own.params) bindParamFlag(*cmd, cmd->Values(), own.request_body.has_value(), p);
+  for (const ParamSpec& p : spec.params) bindParamFlag(*cmd, cmd->Values(), spec.request_body.has_value(), p);
   addControlFlags(*cmd);
-  cmd->hidden = own.hidden;
-  if (own.deprecated) cmd->deprecated = "this command is deprecated";
-  if (own.security && !own.security->scopes.empty()) {
-    cmd->long_ = own.short_ + "\n\nRequired scopes: " + base::Join(own.security->scopes, ", ");
+  cmd->hidden = spec.hidden;
+  if (spec.deprecated) cmd->deprecated = "this command is deprecated";
+  if (spec.security && !spec.security->scopes.empty()) {
+    cmd->long_ = spec.short_ + "\n\nRequired scopes: " + base::Join(spec.security->scopes, ", ");
   }
   return cmd;
 }
 
-base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<CommandSpec>& specs) {
+base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<ModuleGroup>& groups) {
   // Group commands are cheap and needed for help and conflict checks; their leaves are built
   // only when something looks inside the group.
-  std::vector<std::unique_ptr<cli::Command>> groups;
-  std::vector<std::string> group_texts;
-  std::vector<std::vector<const CommandSpec*>> members;
-  for (const CommandSpec& spec : specs) {
-    auto it = std::find(group_texts.begin(), group_texts.end(), spec.group);
-    if (it == group_texts.end()) {
-      group_texts.push_back(spec.group);
-      members.emplace_back();
-      groups.push_back(std::make_unique<cli::Command>(base::ToLower(spec.group), spec.group + " operations"));
-      it = group_texts.end() - 1;
-    }
-    members[static_cast<size_t>(it - group_texts.begin())].push_back(&spec);
-  }
-
+  std::vector<std::unique_ptr<cli::Command>> commands;
   std::vector<std::string> seen;
-  for (size_t i = 0; i < groups.size(); ++i) {
-    cli::Command& group = *groups[i];
-    group.group_id = "modules";
-    const std::string name = group.Name();
+  std::vector<const CommandSpec*> with_shortcuts;
+  for (const ModuleGroup& g : groups) {
+    auto group = std::make_unique<cli::Command>(base::ToLower(g.name), g.name + " operations");
+    group->group_id = "modules";
+    const std::string name = group->Name();
     if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
       return Fail("flat mount command " + Quote(name) + " conflicts with another generated command");
     }
@@ -167,17 +154,40 @@ base::Status BuildFlat(cli::Command& root, const std::string& module, const std:
       return Fail("flat mount command " + Quote(name) + " conflicts with existing root command");
     }
     seen.push_back(name);
-    group.SetChildrenLoader([records = std::move(members[i]), module](cli::Command& g) {
-      for (const CommandSpec* spec : records) {
+    if (g.has_shortcuts) {
+      for (const CommandSpec* spec : g.records()) with_shortcuts.push_back(spec);
+    }
+    group->SetChildrenLoader([records = g.records, module](cli::Command& parent) {
+      for (const CommandSpec* spec : records()) {
         auto leaf = buildCmd(*spec);
         AttachCatalogCommand(*leaf, module, *spec);
-        g.AddCommand(std::move(leaf));
+        parent.AddCommand(std::move(leaf));
       }
     });
+    commands.push_back(std::move(group));
   }
-  QUARN_TRY(ValidateShortcuts(specs, rootCommandNames(root, groups)));
-  for (auto& group : groups) root.AddCommand(std::move(group));
-  return mountShortcuts(root, specs);
+  QUARN_TRY(ValidateShortcuts(with_shortcuts, rootCommandNames(root, commands)));
+  for (auto& group : commands) root.AddCommand(std::move(group));
+  return mountShortcuts(root, with_shortcuts);
+}
+
+base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<CommandSpec>& specs) {
+  std::vector<ModuleGroup> groups;
+  std::vector<std::vector<const CommandSpec*>> members;
+  for (const CommandSpec& spec : specs) {
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const ModuleGroup& g) { return g.name == spec.group; });
+    if (it == groups.end()) {
+      groups.push_back(ModuleGroup{.name = spec.group});
+      members.emplace_back();
+      it = groups.end() - 1;
+    }
+    it->has_shortcuts = it->has_shortcuts || !spec.shortcuts.empty();
+    members[static_cast<size_t>(it - groups.begin())].push_back(&spec);
+  }
+  for (size_t i = 0; i < groups.size(); ++i) {
+    groups[i].records = [list = std::move(members[i])] { return list; };
+  }
+  return BuildFlat(root, module, groups);
 }
 
 }  // namespace quarn::runtime

@@ -1,4 +1,4 @@
-// A generated leaf command: its own copy of the record, the parameter values, the control flags.
+// A generated leaf command: its record, the parameter values, the control flags.
 #pragma once
 
 #include <cstdint>
@@ -53,15 +53,17 @@ struct ControlFlags {
 
 class OperationCommand final : public cli::Command {
  public:
-  explicit OperationCommand(CommandSpec spec) : spec_(std::move(spec)) {}
-  [[nodiscard]] const CommandSpec& Spec() const { return spec_; }
+  /// `spec` must outlive the command: a module's table lives for the process, and a derived
+  /// record is kept alive by the command it was built for.
+  explicit OperationCommand(const CommandSpec& spec) : spec_(&spec) {}
+  [[nodiscard]] const CommandSpec& Spec() const { return *spec_; }
   [[nodiscard]] ValueTable& Values() { return values_; }
   [[nodiscard]] const ValueTable& Values() const { return values_; }
   [[nodiscard]] ControlFlags& Control() { return control_; }
   [[nodiscard]] const ControlFlags& Control() const { return control_; }
 
  private:
-  CommandSpec spec_;
+  const CommandSpec* spec_;
   ValueTable values_;
   ControlFlags control_;
 };

@@ -84,9 +84,10 @@ base::Result<CommandSpec> shortcutSpec(const std::string& use, const std::map<st
   return derived;
 }
 
-base::Status ValidateShortcuts(const std::vector<CommandSpec>& specs, const std::vector<std::string>& taken) {
+base::Status ValidateShortcuts(const std::vector<const CommandSpec*>& specs, const std::vector<std::string>& taken) {
   std::set<std::string> used;
-  for (const CommandSpec& spec : specs) {
+  for (const CommandSpec* record : specs) {
+    const CommandSpec& spec = *record;
     for (const CommandShortcut& sc : spec.shortcuts) {
       auto name = shortcutName(sc.use, spec.use);
       if (!name) return Fail(name.error());
@@ -100,12 +101,14 @@ base::Status ValidateShortcuts(const std::vector<CommandSpec>& specs, const std:
   return {};
 }
 
-base::Status mountShortcuts(cli::Command& root, const std::vector<CommandSpec>& specs) {
-  for (const CommandSpec& spec : specs) {
-    for (const CommandShortcut& sc : spec.shortcuts) {
-      auto derived = shortcutSpec(sc.use, sc.params, spec);
+base::Status mountShortcuts(cli::Command& root, const std::vector<const CommandSpec*>& specs) {
+  for (const CommandSpec* spec : specs) {
+    for (const CommandShortcut& sc : spec->shortcuts) {
+      auto derived = shortcutSpec(sc.use, sc.params, *spec);
       if (!derived) return Fail(derived.error());
-      auto cmd = buildCmd(*derived);
+      auto record = std::make_shared<CommandSpec>(std::move(*derived));
+      auto cmd = buildCmd(*record);
+      cmd->KeepAlive(record);
       cmd->group_id = "modules";
       root.AddCommand(std::move(cmd));
     }

@@ -13,9 +13,9 @@
 namespace quarn::runtime {
 
 /// Checks every shortcut of the module against the taken root names and each other.
-base::Status ValidateShortcuts(const std::vector<CommandSpec>& specs, const std::vector<std::string>& taken);
+base::Status ValidateShortcuts(const std::vector<const CommandSpec*>& specs, const std::vector<std::string>& taken);
 /// Builds and attaches one root command per shortcut, in the "modules" group.
-base::Status mountShortcuts(cli::Command& root, const std::vector<CommandSpec>& specs);
+base::Status mountShortcuts(cli::Command& root, const std::vector<const CommandSpec*>& specs);
 /// The shortcut's name: a single word without surrounding blanks.
 base::Result<std::string> shortcutName(const std::string& use, const std::string& operation_use);
 /// The operation record with the shortcut's name and its presets as defaults.

@@ -54,7 +54,7 @@ TEST(Shortcuts, ValidationMessages) {
   for (const Case& c : cases) {
     CommandSpec s = listAlerts();
     s.shortcuts = {{c.use, c.params}};
-    auto st = ValidateShortcuts({s}, {"auth", "alerts"});
+    auto st = ValidateShortcuts({&s}, {"auth", "alerts"});
     EXPECT_EQ(st ? "" : st.error().Message(), c.error) << c.use;
   }
 }
@@ -64,7 +64,7 @@ TEST(Shortcuts, TwoOperationsWithOneNameConflict) {
   b.use = "other";
   a.shortcuts = {{"top", {}}};
   b.shortcuts = {{"top", {}}};
-  EXPECT_EQ(ValidateShortcuts({a, b}, {}).error().Message(), "shortcut \"top\" conflicts with another shortcut");
+  EXPECT_EQ(ValidateShortcuts({&a, &b}, {}).error().Message(), "shortcut \"top\" conflicts with another shortcut");
 }
 
 TEST(Shortcuts, MountedCommandHasPresetsAsDefaults) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <set>
 #include <vector>
 
 #include "runtime/schema_decode.h"
@@ -47,7 +49,7 @@ void emitParam(std::string& out, const ParamSpec& p) {
 }
 
 void emitRecord(std::string& out, const CommandSpec& s, const std::string& schemaConstant) {
-  out += "  t.push_back(CommandSpec{\n";
+  out += "    t.push_back(CommandSpec{\n";
   out += fmt::format("      .group = {},\n      .use = {},\n", CppString(s.group), CppString(s.use));
   out +=
       fmt::format("      .short_ = {},\n      .operation_id = {},\n", CppString(s.short_), CppString(s.operation_id));
@@ -92,38 +94,55 @@ void emitRecord(std::string& out, const CommandSpec& s, const std::string& schem
     if (s.security->public_) out += ".public_ = true, ";
     out += ".scopes = " + strList(s.security->scopes) + "},\n";
   }
-  out += "  });\n";
+  out += "    });\n";
 }
 
-struct Part {
+struct Group {
+  std::string name;
+  std::string function;  // the C++ function that builds the group's records
   std::vector<const Operation*> ops;
-  std::vector<std::string> groups;
+  bool has_shortcuts = false;
 };
 
+struct Part {
+  std::vector<Group> groups;
+  size_t size = 0;
+};
+
+// "Records_" and the group name with every character outside [A-Za-z0-9] made an underscore.
+std::string groupFunction(const std::string& group) {
+  std::string out = "Records_";
+  for (char c : group) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
+}
+
 // Greedy split by whole groups into parts of roughly equal size.
-std::vector<Part> splitParts(const ApiDocument& doc, int parts) {
+quarn::base::Result<std::vector<Part>> splitParts(const ApiDocument& doc, int parts) {
   std::vector<Part> out;
+  std::set<std::string> functions;
   const size_t total = doc.operations.size();
   const size_t target = parts > 0 ? (total + parts - 1) / static_cast<size_t>(parts) : total;
   size_t i = 0;
   while (i < total) {
-    const std::string& group = doc.operations[i].spec.group;
-    size_t j = i;
-    while (j < total && doc.operations[j].spec.group == group) ++j;
-    if (out.empty() || (out.back().ops.size() + (j - i) > target && !out.back().ops.empty())) out.emplace_back();
-    for (size_t k = i; k < j; ++k) out.back().ops.push_back(&doc.operations[k]);
-    out.back().groups.push_back(group);
-    i = j;
+    Group g{.name = doc.operations[i].spec.group, .function = groupFunction(doc.operations[i].spec.group)};
+    if (!functions.insert(g.function).second) {
+      return quarn::base::Fail("group " + g.name + " has the same C++ name as another group: " + g.function);
+    }
+    for (; i < total && doc.operations[i].spec.group == g.name; ++i) {
+      g.ops.push_back(&doc.operations[i]);
+      g.has_shortcuts = g.has_shortcuts || !doc.operations[i].spec.shortcuts.empty();
+    }
+    if (out.empty() || (out.back().size + g.ops.size() > target && out.back().size > 0)) out.emplace_back();
+    out.back().size += g.ops.size();
+    out.back().groups.push_back(std::move(g));
   }
   return out;
 }
 
-std::string partFunction(size_t n) { return fmt::format("AppendTablePart{:02}", n); }
-
-std::string emitPart(const Part& part, size_t n, const ApiDocument& doc, const TableOptions& o) {
+std::string emitPart(const Part& part, const ApiDocument& doc, const TableOptions& o) {
   std::string out = header(o);
   out += "// Groups:";
-  for (const auto& g : part.groups) out += " " + g;
+  for (const auto& g : part.groups) out += " " + g.name;
   out += ".\n";
   out += "#include \"generated/telvio/table_parts.h\"\n#include \"runtime/schema_decode.h\"\n\n";
   out += "namespace telvio::generated {\nnamespace {\n\n";
@@ -134,21 +153,28 @@ std::string emitPart(const Part& part, size_t n, const ApiDocument& doc, const T
 
   // One constant per distinct body shape in this part.
   std::map<std::string, std::string> constantByText;
-  std::vector<std::string> constantOf(part.ops.size());
+  std::map<const Operation*, std::string> constantOf;
   std::string constants;
-  for (size_t i = 0; i < part.ops.size(); ++i) {
-    const Operation& op = *part.ops[i];
-    if (!op.body_schema) continue;
-    std::string text = quarn::runtime::EncodeSchema(*op.body_schema);
-    auto [it, inserted] = constantByText.emplace(text, constantName(op.spec.operation_id));
-    if (inserted) constants += "\nconstexpr char " + it->second + "[] =\n    " + schemaLiteral(text) + ";\n";
-    constantOf[i] = it->second;
+  for (const Group& g : part.groups) {
+    for (const Operation* op : g.ops) {
+      if (!op->body_schema) continue;
+      std::string text = quarn::runtime::EncodeSchema(*op->body_schema);
+      auto [it, inserted] = constantByText.emplace(text, constantName(op->spec.operation_id));
+      if (inserted) constants += "\nconstexpr char " + it->second + "[] =\n    " + schemaLiteral(text) + ";\n";
+      constantOf[op] = it->second;
+    }
   }
   out += constants;
-  out += "\n}  // namespace\n\n";
-  out += "void " + partFunction(n) + "(std::vector<CommandSpec>& t) {\n";
-  for (size_t i = 0; i < part.ops.size(); ++i) emitRecord(out, part.ops[i]->spec, constantOf[i]);
-  out += "}\n\n}  // namespace telvio::generated\n";
+  out += "\n}  // namespace\n";
+  for (const Group& g : part.groups) {
+    out += "\nconst std::vector<CommandSpec>& " + g.function + "() {\n";
+    out += "  static const auto* records = new std::vector<CommandSpec>([] {\n";
+    out += "    std::vector<CommandSpec> t;\n";
+    out += fmt::format("    t.reserve({});\n", g.ops.size());
+    for (const Operation* op : g.ops) emitRecord(out, op->spec, constantOf[op]);
+    out += "    return t;\n  }());\n  return *records;\n}\n";
+  }
+  out += "\n}  // namespace telvio::generated\n";
   return out;
 }
 
@@ -184,45 +210,60 @@ std::string CppString(std::string_view text) {
   return out + "\"";
 }
 
-FileSet EmitTable(const ApiDocument& doc, const TableOptions& o) {
+quarn::base::Result<FileSet> EmitTable(const ApiDocument& doc, const TableOptions& o) {
+  auto parts = splitParts(doc, o.parts);
+  if (!parts) return std::unexpected(parts.error());
   FileSet files;
-  const auto parts = splitParts(doc, o.parts);
-
   files["table.h"] = header(o) +
                      "// The platform's operation table.\n"
-                     "#pragma once\n\n#include <vector>\n\n#include \"runtime/command_spec.h\"\n\n"
-                     "namespace telvio::generated {\n\n" +
+                     "#pragma once\n\n#include <vector>\n\n#include \"runtime/command_builder.h\"\n"
+                     "#include \"runtime/command_spec.h\"\n\n"
+                     "namespace telvio::generated {\n\n"
+                     "/// The table's groups in order, each building its records on first use and keeping them\n"
+                     "/// for the process; body shapes decode on demand.\n"
+                     "const std::vector<quarn::runtime::ModuleGroup>& Groups();\n\n" +
                      fmt::format(
-                         "/// The {} operation records of the platform API, ascending by group and then by command\n"
-                         "/// name. Built on the first call and kept for the process; body shapes decode on demand.\n",
+                         "/// All {} operation records of the platform API, ascending by group and then by command\n"
+                         "/// name, as one list (a copy of every group's records, for tests and tools).\n",
                          doc.operations.size()) +
                      "const std::vector<quarn::runtime::CommandSpec>& Table();\n\n"
                      "}  // namespace telvio::generated\n";
 
   std::string decls;
-  for (size_t n = 1; n <= parts.size(); ++n) {
-    decls += "void " + partFunction(n) + "(std::vector<quarn::runtime::CommandSpec>& t);\n";
+  std::string groups;
+  for (const Part& part : *parts) {
+    for (const Group& g : part.groups) {
+      decls += "const std::vector<quarn::runtime::CommandSpec>& " + g.function + "();\n";
+      groups += fmt::format("      {{{}, {}, [] {{ return RecordPointers({}()); }}}},\n", CppString(g.name),
+                            g.has_shortcuts ? "true" : "false", g.function);
+    }
   }
   files["table_parts.h"] = header(o) +
-                           "// The table's source files, each appending its groups' records in table order.\n"
+                           "// The records of each group, built on the first call and kept for the process.\n"
                            "#pragma once\n\n#include <vector>\n\n#include \"runtime/command_spec.h\"\n\n"
                            "namespace telvio::generated {\n\n" +
                            decls + "\n}  // namespace telvio::generated\n";
 
-  std::string calls;
-  for (size_t n = 1; n <= parts.size(); ++n) calls += "    " + partFunction(n) + "(t);\n";
   files["table.cpp"] = header(o) +
                        "#include \"generated/telvio/table.h\"\n\n#include \"generated/telvio/table_parts.h\"\n\n"
                        "namespace telvio::generated {\n\n"
-                       "const std::vector<quarn::runtime::CommandSpec>& Table() {\n"
+                       "using quarn::runtime::RecordPointers;\n\n"
+                       "const std::vector<quarn::runtime::ModuleGroup>& Groups() {\n"
                        "  // Process-lifetime data, never destroyed: exit stays cheap.\n"
+                       "  static const auto* groups = new std::vector<quarn::runtime::ModuleGroup>{\n" +
+                       groups +
+                       "  };\n  return *groups;\n}\n\n"
+                       "const std::vector<quarn::runtime::CommandSpec>& Table() {\n"
                        "  static const auto* table = new std::vector<quarn::runtime::CommandSpec>([] {\n"
                        "    std::vector<quarn::runtime::CommandSpec> t;\n" +
-                       fmt::format("    t.reserve({});\n", doc.operations.size()) + calls +
+                       fmt::format("    t.reserve({});\n", doc.operations.size()) +
+                       "    for (const auto& group : Groups()) {\n"
+                       "      for (const auto* record : group.records()) t.push_back(*record);\n"
+                       "    }\n"
                        "    return t;\n  }());\n  return *table;\n}\n\n}  // namespace telvio::generated\n";
 
-  for (size_t n = 1; n <= parts.size(); ++n) {
-    files[fmt::format("table_part_{:02}.cpp", n)] = emitPart(parts[n - 1], n, doc, o);
+  for (size_t n = 1; n <= parts->size(); ++n) {
+    files[fmt::format("table_part_{:02}.cpp", n)] = emitPart((*parts)[n - 1], doc, o);
   }
   return files;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "base/error.h"
 #include "tools/gen/openapi_reader.h"
 
 namespace telvio::gen {
@@ -18,9 +19,11 @@ struct TableOptions {
   int parts = 6;
 };
 
-/// table.h (the public `Table()`), table.cpp, table_parts.h and table_part_NN.cpp. Each body
-/// shape is stored as the compact text of the runtime's schema codec and decoded on first use.
-[[nodiscard]] FileSet EmitTable(const ApiDocument& doc, const TableOptions& options);
+/// table.h (the public `Groups()` and `Table()`), table.cpp, table_parts.h and
+/// table_part_NN.cpp with one function per group. Each body shape is stored as the compact text
+/// of the runtime's schema codec and decoded on first use. Fails when two groups would get the
+/// same C++ function name.
+[[nodiscard]] quarn::base::Result<FileSet> EmitTable(const ApiDocument& doc, const TableOptions& options);
 
 /// A C++ string literal holding `text` exactly.
 [[nodiscard]] std::string CppString(std::string_view text);

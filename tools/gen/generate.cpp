@@ -87,7 +87,9 @@ Result<FileSet> Generate(const Paths& paths) {
   if (!source) return std::unexpected(source.error());
   options->source = std::move(*source);
 
-  FileSet out = EmitTable(*doc, TableOptions{.source_label = paths.spec});
+  auto table = EmitTable(*doc, TableOptions{.source_label = paths.spec});
+  if (!table) return std::unexpected(table.error());
+  FileSet out = std::move(*table);
   FileSet bundle = EmitSkill(*doc, *options);
   for (auto& [rel, content] : EmitBundleSource(bundle, options->module, paths.spec)) out[rel] = std::move(content);
   for (auto& [rel, content] : bundle) out["skill/" + rel] = std::move(content);

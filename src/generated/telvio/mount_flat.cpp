@@ -6,7 +6,7 @@
 namespace telvio::generated {
 
 quarn::base::Status MountFlat(quarn::cli::Command& root) {
-  return quarn::runtime::BuildFlat(root, "telvio", Table());
+  return quarn::runtime::BuildFlat(root, "telvio", Groups());
 }
 
 }  // namespace telvio::generated

@@ -5,18 +5,51 @@
 
 namespace telvio::generated {
 
-const std::vector<quarn::runtime::CommandSpec>& Table() {
+using quarn::runtime::RecordPointers;
+
+const std::vector<quarn::runtime::ModuleGroup>& Groups() {
   // Process-lifetime data, never destroyed: exit stays cheap.
+  static const auto* groups = new std::vector<quarn::runtime::ModuleGroup>{
+      {"alerts", false, [] { return RecordPointers(Records_alerts()); }},
+      {"authdomains", false, [] { return RecordPointers(Records_authdomains()); }},
+      {"authz", false, [] { return RecordPointers(Records_authz()); }},
+      {"channels", false, [] { return RecordPointers(Records_channels()); }},
+      {"cloudintegration", false, [] { return RecordPointers(Records_cloudintegration()); }},
+      {"dashboard", false, [] { return RecordPointers(Records_dashboard()); }},
+      {"downtimeschedules", false, [] { return RecordPointers(Records_downtimeschedules()); }},
+      {"features", false, [] { return RecordPointers(Records_features()); }},
+      {"fields", false, [] { return RecordPointers(Records_fields()); }},
+      {"gateway", false, [] { return RecordPointers(Records_gateway()); }},
+      {"global", false, [] { return RecordPointers(Records_global()); }},
+      {"health", false, [] { return RecordPointers(Records_health()); }},
+      {"inframonitoring", false, [] { return RecordPointers(Records_inframonitoring()); }},
+      {"llmpricingrules", false, [] { return RecordPointers(Records_llmpricingrules()); }},
+      {"logs", false, [] { return RecordPointers(Records_logs()); }},
+      {"metrics", false, [] { return RecordPointers(Records_metrics()); }},
+      {"orgs", false, [] { return RecordPointers(Records_orgs()); }},
+      {"preferences", false, [] { return RecordPointers(Records_preferences()); }},
+      {"querier", false, [] { return RecordPointers(Records_querier()); }},
+      {"role", false, [] { return RecordPointers(Records_role()); }},
+      {"routepolicies", false, [] { return RecordPointers(Records_routepolicies()); }},
+      {"rules", false, [] { return RecordPointers(Records_rules()); }},
+      {"serviceaccount", false, [] { return RecordPointers(Records_serviceaccount()); }},
+      {"sessions", false, [] { return RecordPointers(Records_sessions()); }},
+      {"spanmapper", false, [] { return RecordPointers(Records_spanmapper()); }},
+      {"stats", false, [] { return RecordPointers(Records_stats()); }},
+      {"tracedetail", false, [] { return RecordPointers(Records_tracedetail()); }},
+      {"users", false, [] { return RecordPointers(Records_users()); }},
+      {"vortan", false, [] { return RecordPointers(Records_vortan()); }},
+  };
+  return *groups;
+}
+
+const std::vector<quarn::runtime::CommandSpec>& Table() {
   static const auto* table = new std::vector<quarn::runtime::CommandSpec>([] {
     std::vector<quarn::runtime::CommandSpec> t;
     t.reserve(213);
-    AppendTablePart01(t);
-    AppendTablePart02(t);
-    AppendTablePart03(t);
-    AppendTablePart04(t);
-    AppendTablePart05(t);
-    AppendTablePart06(t);
-    AppendTablePart07(t);
+    for (const auto& group : Groups()) {
+      for (const auto* record : group.records()) t.push_back(*record);
+    }
     return t;
   }());
   return *table;

@@ -4,12 +4,17 @@
 
 #include <vector>
 
+#include "runtime/command_builder.h"
 #include "runtime/command_spec.h"
 
 namespace telvio::generated {
 
-/// The 213 operation records of the platform API, ascending by group and then by command
-/// name. Built on the first call and kept for the process; body shapes decode on demand.
+/// The table's groups in order, each building its records on first use and keeping them
+/// for the process; body shapes decode on demand.
+const std::vector<quarn::runtime::ModuleGroup>& Groups();
+
+/// All 213 operation records of the platform API, ascending by group and then by command
+/// name, as one list (a copy of every group's records, for tests and tools).
 const std::vector<quarn::runtime::CommandSpec>& Table();
 
 }  // namespace telvio::generated

@@ -40,8 +40,11 @@ constexpr char kBodyUpdateService[] =
 
 }  // namespace
 
-void AppendTablePart01(std::vector<CommandSpec>& t) {
-  t.push_back(CommandSpec{
+const std::vector<CommandSpec>& Records_alerts() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(1);
+    t.push_back(CommandSpec{
       .group = "alerts",
       .use = "get-alerts",
       .short_ = "Get alerts",
@@ -53,8 +56,17 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
                  .default_columns = {"endsAt", "fingerprint", "generatorURL", "startsAt"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_authdomains() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(5);
+    t.push_back(CommandSpec{
       .group = "authdomains",
       .use = "create-auth-domain",
       .short_ = "Create auth domain",
@@ -65,8 +77,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateAuthDomain>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "authdomains",
       .use = "delete-auth-domain",
       .short_ = "Delete auth domain",
@@ -80,8 +92,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "authdomains",
       .use = "get-auth-domain",
       .short_ = "Get auth domain",
@@ -96,8 +108,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "authdomains",
       .use = "list-auth-domains",
       .short_ = "List auth domains",
@@ -109,8 +121,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "id", "createdAt", "orgId", "updatedAt"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "authdomains",
       .use = "update-auth-domain",
       .short_ = "Update auth domain",
@@ -126,8 +138,17 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateAuthDomain>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_authz() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(1);
+    t.push_back(CommandSpec{
       .group = "authz",
       .use = "authz-check",
       .short_ = "Check permissions",
@@ -140,8 +161,17 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .output = {.list_path = "data",
                  .default_columns = {"authorized", "relation"},
                  .response_media_type = "application/json"},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_channels() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(7);
+    t.push_back(CommandSpec{
       .group = "channels",
       .use = "create-channel",
       .short_ = "Create channel",
@@ -152,8 +182,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateChannel>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "channels",
       .use = "delete-channel-by-id",
       .short_ = "Delete channel by id",
@@ -167,8 +197,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "channels",
       .use = "get-channel-by-id",
       .short_ = "Get channel by id",
@@ -183,8 +213,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "channels",
       .use = "list-channels",
       .short_ = "List channels",
@@ -196,8 +226,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "type", "id", "createdAt", "data", "orgId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "channels",
       .use = "test-channel",
       .short_ = "Test channel",
@@ -208,8 +238,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateChannel>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "channels",
       .use = "test-channel-deprecated",
       .short_ = "Test channel (deprecated)",
@@ -220,8 +250,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateChannel>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "channels",
       .use = "update-channel-by-id",
       .short_ = "Update channel by id",
@@ -237,8 +267,17 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateChannel>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_cloudintegration() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(13);
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "agent-check-in",
       .short_ = "Agent check-in",
@@ -255,8 +294,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyAgentCheckIn>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "agent-check-in-deprecated",
       .short_ = "Agent check-in (deprecated)",
@@ -272,8 +311,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyAgentCheckIn>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "create-account",
       .short_ = "Create account",
@@ -290,8 +329,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateAccount>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "disconnect-account",
       .short_ = "Disconnect account",
@@ -307,8 +346,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "get-account",
       .short_ = "Get account",
@@ -325,8 +364,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "get-account-service",
       .short_ = "Get account service",
@@ -345,8 +384,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "get-connection-credentials",
       .short_ = "Get connection credentials",
@@ -361,8 +400,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "get-service",
       .short_ = "Get service",
@@ -381,8 +420,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "list-account-services-metadata",
       .short_ = "List account services metadata",
@@ -399,8 +438,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "list-accounts",
       .short_ = "List accounts",
@@ -415,8 +454,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "list-services-metadata",
       .short_ = "List services metadata",
@@ -433,8 +472,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "update-account",
       .short_ = "Update account",
@@ -452,8 +491,8 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateAccount>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "cloudintegration",
       .use = "update-service",
       .short_ = "Update service",
@@ -473,7 +512,10 @@ void AppendTablePart01(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateService>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
+    });
+    return t;
+  }());
+  return *records;
 }
 
 }  // namespace telvio::generated

@@ -31,8 +31,11 @@ constexpr char kBodyCreateDowntimeSchedule[] =
 
 }  // namespace
 
-void AppendTablePart02(std::vector<CommandSpec>& t) {
-  t.push_back(CommandSpec{
+const std::vector<CommandSpec>& Records_dashboard() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(24);
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "clone-dashboard-v2",
       .short_ = "Clone dashboard",
@@ -47,8 +50,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "create-dashboard-v2",
       .short_ = "Create dashboard",
@@ -60,8 +63,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateDashboardV2>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "create-dashboard-view",
       .short_ = "Create dashboard view",
@@ -72,8 +75,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateDashboardView>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "create-public-dashboard",
       .short_ = "Create public dashboard",
@@ -89,8 +92,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreatePublicDashboard>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "delete-dashboard-v2",
       .short_ = "Delete dashboard",
@@ -104,8 +107,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "delete-dashboard-view",
       .short_ = "Delete dashboard view",
@@ -119,8 +122,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "delete-public-dashboard",
       .short_ = "Delete public dashboard",
@@ -134,8 +137,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "get-dashboard-v2",
       .short_ = "Get dashboard",
@@ -150,8 +153,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "get-public-dashboard",
       .short_ = "Get public dashboard",
@@ -166,8 +169,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "get-public-dashboard-data",
       .short_ = "Get public dashboard data",
@@ -182,8 +185,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"public-dashboard:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "get-public-dashboard-data-v2",
       .short_ = "Get public dashboard data v2",
@@ -198,8 +201,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"public-dashboard:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "get-public-dashboard-panel-query-range-v2",
       .short_ = "Get public dashboard panel query range",
@@ -220,8 +223,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"public-dashboard:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "get-public-dashboard-widget-query-range",
       .short_ = "Get public dashboard widget query range",
@@ -238,8 +241,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"public-dashboard:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "list-dashboard-views",
       .short_ = "List dashboard views",
@@ -249,8 +252,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "list-dashboards-for-user-v2",
       .short_ = "List dashboards for the current user",
@@ -274,8 +277,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "list-dashboards-v2",
       .short_ = "List dashboards",
@@ -299,8 +302,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "lock-dashboard-v2",
       .short_ = "Lock dashboard",
@@ -314,8 +317,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "patch-dashboard-v2",
       .short_ = "Patch dashboard",
@@ -331,8 +334,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyPatchDashboardV2>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "pin-dashboard-v2",
       .short_ = "Pin dashboard",
@@ -346,8 +349,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "unlock-dashboard-v2",
       .short_ = "Unlock dashboard",
@@ -361,8 +364,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "unpin-dashboard-v2",
       .short_ = "Unpin dashboard",
@@ -376,8 +379,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "update-dashboard-v2",
       .short_ = "Update dashboard",
@@ -393,8 +396,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateDashboardV2>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "update-dashboard-view",
       .short_ = "Update dashboard view",
@@ -410,8 +413,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateDashboardView>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "dashboard",
       .use = "update-public-dashboard",
       .short_ = "Update public dashboard",
@@ -427,8 +430,17 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreatePublicDashboard>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_downtimeschedules() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(5);
+    t.push_back(CommandSpec{
       .group = "downtimeschedules",
       .use = "create-downtime-schedule",
       .short_ = "Create downtime schedule",
@@ -439,8 +451,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateDowntimeSchedule>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "downtimeschedules",
       .use = "delete-downtime-schedule-by-id",
       .short_ = "Delete downtime schedule by id",
@@ -454,8 +466,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "downtimeschedules",
       .use = "get-downtime-schedule-by-id",
       .short_ = "Get downtime schedule by id",
@@ -470,8 +482,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "downtimeschedules",
       .use = "list-downtime-schedules",
       .short_ = "List downtime schedules",
@@ -490,8 +502,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "kind", "id", "createdAt", "createdBy", "description"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "downtimeschedules",
       .use = "update-downtime-schedule-by-id",
       .short_ = "Update downtime schedule by id",
@@ -507,8 +519,17 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateDowntimeSchedule>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_features() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(1);
+    t.push_back(CommandSpec{
       .group = "features",
       .use = "get-features",
       .short_ = "Get features",
@@ -520,8 +541,17 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "kind", "defaultVariant", "description", "resolvedValue", "stage"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_fields() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(2);
+    t.push_back(CommandSpec{
       .group = "fields",
       .use = "get-fields-keys",
       .short_ = "Get fields keys",
@@ -555,8 +585,8 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "cursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "fields",
       .use = "get-fields-values",
       .short_ = "Get fields values",
@@ -594,7 +624,10 @@ void AppendTablePart02(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "cursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
+    });
+    return t;
+  }());
+  return *records;
 }
 
 }  // namespace telvio::generated

@@ -37,8 +37,11 @@ constexpr char kBodyHandlePromoteAndIndexPaths[] =
 
 }  // namespace
 
-void AppendTablePart03(std::vector<CommandSpec>& t) {
-  t.push_back(CommandSpec{
+const std::vector<CommandSpec>& Records_gateway() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(8);
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "create-ingestion-key",
       .short_ = "Create ingestion key",
@@ -50,8 +53,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateIngestionKey>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "create-ingestion-key-limit",
       .short_ = "Create ingestion key limit",
@@ -67,8 +70,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateIngestionKeyLimit>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "delete-ingestion-key",
       .short_ = "Delete ingestion key",
@@ -82,8 +85,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
             .help = "keyId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "delete-ingestion-key-limit",
       .short_ = "Delete ingestion key limit",
@@ -97,8 +100,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
             .help = "limitId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "get-ingestion-keys",
       .short_ = "Get ingestion keys",
@@ -116,8 +119,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "page", .limit_param = "per_page"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "search-ingestion-keys",
       .short_ = "Search ingestion keys",
@@ -137,8 +140,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "page", .limit_param = "per_page"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "update-ingestion-key",
       .short_ = "Update ingestion key",
@@ -154,8 +157,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateIngestionKey>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "gateway",
       .use = "update-ingestion-key-limit",
       .short_ = "Update ingestion key limit",
@@ -171,8 +174,17 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateIngestionKeyLimit>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_global() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(1);
+    t.push_back(CommandSpec{
       .group = "global",
       .use = "get-global-config",
       .short_ = "Get global config",
@@ -181,8 +193,17 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .path_tpl = "/api/v1/global/config",
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_health() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(3);
+    t.push_back(CommandSpec{
       .group = "health",
       .use = "healthz",
       .short_ = "Health check",
@@ -190,8 +211,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .method = "GET",
       .path_tpl = "/api/v2/healthz",
       .default_hostname = kDefaultHostname,
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "health",
       .use = "livez",
       .short_ = "Liveness check",
@@ -199,8 +220,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .method = "GET",
       .path_tpl = "/api/v2/livez",
       .default_hostname = kDefaultHostname,
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "health",
       .use = "readyz",
       .short_ = "Readiness check",
@@ -208,8 +229,17 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .method = "GET",
       .path_tpl = "/api/v2/readyz",
       .default_hostname = kDefaultHostname,
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_inframonitoring() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(12);
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "get-checks",
       .short_ = "Get data collection checks",
@@ -224,8 +254,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-clusters",
       .short_ = "List clusters",
@@ -237,8 +267,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-containers",
       .short_ = "List containers",
@@ -250,8 +280,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-daemon-sets",
       .short_ = "List daemon sets",
@@ -263,8 +293,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-deployments",
       .short_ = "List deployments",
@@ -276,8 +306,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-hosts",
       .short_ = "List hosts",
@@ -289,8 +319,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-jobs",
       .short_ = "List jobs",
@@ -302,8 +332,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-namespaces",
       .short_ = "List namespaces",
@@ -315,8 +345,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-nodes",
       .short_ = "List nodes",
@@ -328,8 +358,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-pods",
       .short_ = "List pods",
@@ -341,8 +371,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-stateful-sets",
       .short_ = "List stateful sets",
@@ -354,8 +384,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "inframonitoring",
       .use = "list-volumes",
       .short_ = "List volumes",
@@ -367,8 +397,17 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyListClusters>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_llmpricingrules() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(5);
+    t.push_back(CommandSpec{
       .group = "llmpricingrules",
       .use = "create-or-update-llm-pricing-rules",
       .short_ = "Create or update llm pricing rules",
@@ -379,8 +418,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateOrUpdateLLMPricingRules>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "llmpricingrules",
       .use = "delete-llm-pricing-rule",
       .short_ = "Delete llm pricing rule",
@@ -394,8 +433,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "llmpricingrules",
       .use = "get-llm-pricing-rule",
       .short_ = "Get llm pricing rule",
@@ -410,8 +449,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "llmpricingrules",
       .use = "list-llm-pricing-rules",
       .short_ = "List llm pricing rules",
@@ -433,8 +472,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "llmpricingrules",
       .use = "list-unmapped-llm-models",
       .short_ = "List unmapped llm models",
@@ -444,8 +483,17 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_logs() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(3);
+    t.push_back(CommandSpec{
       .group = "logs",
       .use = "handle-export-raw-data-post",
       .short_ = "Export raw data",
@@ -461,8 +509,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyHandleExportRawDataPOST>},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "logs",
       .use = "handle-promote-and-index-paths",
       .short_ = "Promote and index log paths",
@@ -473,8 +521,8 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyHandlePromoteAndIndexPaths>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "logs",
       .use = "list-promoted-and-indexed-paths",
       .short_ = "List promoted and indexed log paths",
@@ -486,7 +534,10 @@ void AppendTablePart03(std::vector<CommandSpec>& t) {
                  .default_columns = {"path", "promote"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
+    });
+    return t;
+  }());
+  return *records;
 }
 
 }  // namespace telvio::generated

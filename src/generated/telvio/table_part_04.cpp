@@ -49,8 +49,11 @@ constexpr char kBodyUpdateRole[] =
 
 }  // namespace
 
-void AppendTablePart04(std::vector<CommandSpec>& t) {
-  t.push_back(CommandSpec{
+const std::vector<CommandSpec>& Records_metrics() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(20);
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "create-metric-reduction-rule",
       .short_ = "Create metric reduction rule",
@@ -62,8 +65,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateMetricReductionRule>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "delete-metric-reduction-rule-by-id",
       .short_ = "Delete metric reduction rule by id",
@@ -77,8 +80,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-alerts",
       .short_ = "Get metric alerts",
@@ -93,8 +96,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-attributes",
       .short_ = "Get metric attributes",
@@ -113,8 +116,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-dashboards",
       .short_ = "Get metric dashboards",
@@ -129,8 +132,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-dashboards-v2",
       .short_ = "Get metric dashboards v2",
@@ -145,8 +148,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-highlights",
       .short_ = "Get metric highlights",
@@ -161,8 +164,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-metadata",
       .short_ = "Get metric metadata",
@@ -177,8 +180,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-reduction-rule-by-id",
       .short_ = "Get metric reduction rule by id",
@@ -193,8 +196,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-reduction-rule-stats",
       .short_ = "Get metric reduction rule stats",
@@ -204,8 +207,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metric-reduction-rule-timeseries",
       .short_ = "Get metric reduction rule timeseries",
@@ -215,8 +218,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metrics-onboarding-status",
       .short_ = "Get metrics onboarding status",
@@ -226,8 +229,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metrics-stats",
       .short_ = "Get metrics stats",
@@ -239,8 +242,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyGetMetricsStats>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "get-metrics-treemap",
       .short_ = "Get metrics treemap",
@@ -252,8 +255,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyGetMetricsTreemap>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "inspect-metrics",
       .short_ = "Inspect metrics",
@@ -265,8 +268,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyInspectMetrics>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "list-metric-reduction-rules",
       .short_ = "List metric reduction rules",
@@ -292,8 +295,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "list-metrics",
       .short_ = "List metrics",
@@ -317,8 +320,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "cursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "preview-metric-reduction-rule",
       .short_ = "Preview metric reduction rule",
@@ -330,8 +333,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateMetricReductionRule>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "update-metric-metadata",
       .short_ = "Update metric metadata",
@@ -342,8 +345,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateMetricMetadata>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "metrics",
       .use = "update-metric-reduction-rule-by-id",
       .short_ = "Update metric reduction rule by id",
@@ -359,8 +362,17 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateMetricReductionRule>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_orgs() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(2);
+    t.push_back(CommandSpec{
       .group = "orgs",
       .use = "get-my-organization",
       .short_ = "Get my organization",
@@ -370,8 +382,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "orgs",
       .use = "update-my-organization",
       .short_ = "Update my organization",
@@ -382,8 +394,17 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateMyOrganization>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_preferences() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(6);
+    t.push_back(CommandSpec{
       .group = "preferences",
       .use = "get-org-preference",
       .short_ = "Get org preference",
@@ -398,8 +419,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "preferences",
       .use = "get-user-preference",
       .short_ = "Get user preference",
@@ -414,8 +435,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "preferences",
       .use = "list-org-preferences",
       .short_ = "List org preferences",
@@ -427,8 +448,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "description", "valueType"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "preferences",
       .use = "list-user-preferences",
       .short_ = "List user preferences",
@@ -440,8 +461,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "description", "valueType"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "preferences",
       .use = "update-org-preference",
       .short_ = "Update org preference",
@@ -457,8 +478,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateOrgPreference>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "preferences",
       .use = "update-user-preference",
       .short_ = "Update user preference",
@@ -474,8 +495,17 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateOrgPreference>},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_querier() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(3);
+    t.push_back(CommandSpec{
       .group = "querier",
       .use = "query-range-preview-v5",
       .short_ = "Preview query range",
@@ -492,8 +522,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyQueryRangePreviewV5>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"audit-logs:read", "logs:read", "meter-metrics:read", "metrics:read", "traces:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "querier",
       .use = "query-range-v5",
       .short_ = "Query range",
@@ -505,8 +535,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyQueryRangePreviewV5>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"audit-logs:read", "logs:read", "meter-metrics:read", "metrics:read", "traces:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "querier",
       .use = "replace-variables",
       .short_ = "Replace variables",
@@ -518,8 +548,17 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyReplaceVariables>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_role() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(5);
+    t.push_back(CommandSpec{
       .group = "role",
       .use = "create-role",
       .short_ = "Create role",
@@ -531,8 +570,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateRole>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"role:create"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "role",
       .use = "delete-role",
       .short_ = "Delete role",
@@ -546,8 +585,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"role:delete"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "role",
       .use = "get-role",
       .short_ = "Get role",
@@ -562,8 +601,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"role:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "role",
       .use = "list-roles",
       .short_ = "List roles",
@@ -575,8 +614,8 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "type", "id", "createdAt", "description", "orgId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"role:list"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "role",
       .use = "update-role",
       .short_ = "Update role",
@@ -592,7 +631,10 @@ void AppendTablePart04(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateRole>},
       .security = SecurityHint{.scopes = {"role:update"}},
-  });
+    });
+    return t;
+  }());
+  return *records;
 }
 
 }  // namespace telvio::generated

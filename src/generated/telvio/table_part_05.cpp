@@ -46,8 +46,11 @@ constexpr char kBodyUpdateServiceAccountKey[] =
 
 }  // namespace
 
-void AppendTablePart05(std::vector<CommandSpec>& t) {
-  t.push_back(CommandSpec{
+const std::vector<CommandSpec>& Records_routepolicies() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(5);
+    t.push_back(CommandSpec{
       .group = "routepolicies",
       .use = "create-route-policy",
       .short_ = "Create route policy",
@@ -58,8 +61,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateRoutePolicy>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "routepolicies",
       .use = "delete-route-policy-by-id",
       .short_ = "Delete route policy by id",
@@ -73,8 +76,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "routepolicies",
       .use = "get-all-route-policies",
       .short_ = "Get all route policies",
@@ -86,8 +89,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "kind", "id", "createdAt", "createdBy", "description"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "routepolicies",
       .use = "get-route-policy-by-id",
       .short_ = "Get route policy by id",
@@ -102,8 +105,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "routepolicies",
       .use = "update-route-policy",
       .short_ = "Update route policy",
@@ -119,8 +122,17 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateRoutePolicy>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_rules() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(13);
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "create-rule",
       .short_ = "Create rule",
@@ -132,8 +144,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateRule>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "delete-rule-by-id",
       .short_ = "Delete rule by id",
@@ -147,8 +159,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "get-rule-by-id",
       .short_ = "Get rule by id",
@@ -163,8 +175,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "get-rule-history-filter-keys",
       .short_ = "Get rule history filter keys",
@@ -200,8 +212,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "cursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "get-rule-history-filter-values",
       .short_ = "Get rule history filter values",
@@ -241,8 +253,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "cursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "get-rule-history-overall-status",
       .short_ = "Get rule history overall status",
@@ -263,8 +275,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
                  .default_columns = {"end", "start", "state"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "get-rule-history-stats",
       .short_ = "Get rule history stats",
@@ -283,8 +295,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "get-rule-history-timeline",
       .short_ = "Get rule history timeline",
@@ -314,8 +326,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .output = {.response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "cursor", .token_param = "cursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "get-rule-history-top-contributors",
       .short_ = "Get rule history top contributors",
@@ -336,8 +348,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
                  .default_columns = {"count", "fingerprint", "relatedLogsLink", "relatedTracesLink"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "list-rules",
       .short_ = "List rules",
@@ -349,8 +361,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
                  .default_columns = {"id", "alert", "alertType", "createdAt", "createdBy", "description"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "patch-rule-by-id",
       .short_ = "Patch rule by id",
@@ -366,8 +378,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyPatchRuleByID>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "test-rule",
       .short_ = "Test rule",
@@ -379,8 +391,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateRule>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "rules",
       .use = "update-rule-by-id",
       .short_ = "Update rule by id",
@@ -396,8 +408,17 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateRule>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_serviceaccount() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(17);
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "create-service-account",
       .short_ = "Create service account",
@@ -409,8 +430,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateServiceAccount>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"serviceaccount:create"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "create-service-account-key",
       .short_ = "Create service account key",
@@ -427,8 +448,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateServiceAccountKey>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"factor-api-key:create", "serviceaccount:attach"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "create-service-account-role",
       .short_ = "Create service account role",
@@ -439,8 +460,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateServiceAccountRole>},
       .security = SecurityHint{.scopes = {"role:attach", "serviceaccount:attach"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "create-service-account-role-deprecated",
       .short_ = "Create service account role (deprecated)",
@@ -456,8 +477,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateServiceAccountRoleDeprecated>},
       .security = SecurityHint{.scopes = {"role:attach", "serviceaccount:attach"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "delete-service-account",
       .short_ = "Delete service account",
@@ -471,8 +492,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"serviceaccount:delete"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "delete-service-account-role",
       .short_ = "Delete service account role",
@@ -486,8 +507,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"role:detach", "serviceaccount:detach"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "delete-service-account-role-deprecated",
       .short_ = "Delete service account role (deprecated)",
@@ -503,8 +524,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
             .help = "rid (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"role:detach", "serviceaccount:detach"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "get-my-service-account",
       .short_ = "Get my service account",
@@ -513,8 +534,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .path_tpl = "/api/v1/service_accounts/me",
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "get-service-account",
       .short_ = "Get service account",
@@ -529,8 +550,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"serviceaccount:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "get-service-account-role",
       .short_ = "Get service account role",
@@ -545,8 +566,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"serviceaccount:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "get-service-account-roles",
       .short_ = "Get service account roles",
@@ -563,8 +584,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "type", "id", "createdAt", "description", "orgId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"serviceaccount:read"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "list-service-account-keys",
       .short_ = "List service account keys",
@@ -581,8 +602,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "id", "createdAt", "expiresAt", "lastObservedAt", "serviceAccountId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"factor-api-key:list"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "list-service-accounts",
       .short_ = "List service accounts",
@@ -594,8 +615,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "id", "createdAt", "email", "orgId", "status"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"serviceaccount:list"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "revoke-service-account-key",
       .short_ = "Revoke service account key",
@@ -611,8 +632,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
             .help = "fid (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"factor-api-key:delete", "serviceaccount:detach"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "update-my-service-account",
       .short_ = "Update my service account",
@@ -622,8 +643,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateMyServiceAccount>},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "update-service-account",
       .short_ = "Update service account",
@@ -639,8 +660,8 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateServiceAccount>},
       .security = SecurityHint{.scopes = {"serviceaccount:update"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "serviceaccount",
       .use = "update-service-account-key",
       .short_ = "Update service account key",
@@ -658,7 +679,10 @@ void AppendTablePart05(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateServiceAccountKey>},
       .security = SecurityHint{.scopes = {"factor-api-key:update"}},
-  });
+    });
+    return t;
+  }());
+  return *records;
 }
 
 }  // namespace telvio::generated

@@ -49,8 +49,11 @@ constexpr char kBodyGetWaterfallV4[] =
 
 }  // namespace
 
-void AppendTablePart06(std::vector<CommandSpec>& t) {
-  t.push_back(CommandSpec{
+const std::vector<CommandSpec>& Records_sessions() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(7);
+    t.push_back(CommandSpec{
       .group = "sessions",
       .use = "create-session-by-email-password",
       .short_ = "Create session by email password",
@@ -61,8 +64,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateSessionByEmailPassword>},
       .output = {.response_media_type = "application/json"},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "sessions",
       .use = "create-session-by-google-callback",
       .short_ = "Create session by google callback",
@@ -70,8 +73,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .method = "GET",
       .path_tpl = "/api/v1/complete/google",
       .default_hostname = kDefaultHostname,
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "sessions",
       .use = "create-session-by-oidc-callback",
       .short_ = "Create session by oidc callback",
@@ -79,8 +82,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .method = "GET",
       .path_tpl = "/api/v1/complete/oidc",
       .default_hostname = kDefaultHostname,
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "sessions",
       .use = "create-session-by-saml-callback",
       .short_ = "Create session by saml callback",
@@ -97,8 +100,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
           },
       .request_body =
           RequestBody{.media_type = "application/x-www-form-urlencoded", .schema = &LazySchema<kBodyCreateSessionBySAMLCallback>},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "sessions",
       .use = "delete-session",
       .short_ = "Delete session",
@@ -107,8 +110,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .path_tpl = "/api/v2/sessions",
       .default_hostname = kDefaultHostname,
       .security = SecurityHint{.scopes = {}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "sessions",
       .use = "get-session-context",
       .short_ = "Get session context",
@@ -117,8 +120,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .path_tpl = "/api/v2/sessions/context",
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "sessions",
       .use = "rotate-session",
       .short_ = "Rotate session",
@@ -129,8 +132,17 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyRotateSession>},
       .output = {.response_media_type = "application/json"},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_spanmapper() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(9);
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "create-span-mapper",
       .short_ = "Create span mapper",
@@ -146,8 +158,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateSpanMapper>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "create-span-mapper-group",
       .short_ = "Create span mapper group",
@@ -158,8 +170,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateSpanMapperGroup>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "delete-span-mapper",
       .short_ = "Delete span mapper",
@@ -175,8 +187,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
             .help = "mapperId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "delete-span-mapper-group",
       .short_ = "Delete span mapper group",
@@ -190,8 +202,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
             .help = "groupId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "list-span-mapper-groups",
       .short_ = "List span mapper groups",
@@ -206,8 +218,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "list-span-mappers",
       .short_ = "List span mappers",
@@ -222,8 +234,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "test-span-mappers",
       .short_ = "Test span mappers",
@@ -235,8 +247,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyTestSpanMappers>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "update-span-mapper",
       .short_ = "Update span mapper",
@@ -254,8 +266,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateSpanMapper>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "spanmapper",
       .use = "update-span-mapper-group",
       .short_ = "Update span mapper group",
@@ -271,8 +283,17 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateSpanMapperGroup>},
       .security = SecurityHint{.scopes = {"EDITOR"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_stats() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(1);
+    t.push_back(CommandSpec{
       .group = "stats",
       .use = "get-stats",
       .short_ = "Get usage statistics",
@@ -282,8 +303,17 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_tracedetail() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(3);
+    t.push_back(CommandSpec{
       .group = "tracedetail",
       .use = "get-flamegraph",
       .short_ = "Get flamegraph",
@@ -300,8 +330,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyGetFlamegraph>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "tracedetail",
       .use = "get-trace-aggregations",
       .short_ = "Get trace aggregations",
@@ -318,8 +348,8 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyGetTraceAggregations>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "tracedetail",
       .use = "get-waterfall-v4",
       .short_ = "Get waterfall",
@@ -336,7 +366,10 @@ void AppendTablePart06(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyGetWaterfallV4>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
+    });
+    return t;
+  }());
+  return *records;
 }
 
 }  // namespace telvio::generated

@@ -55,8 +55,11 @@ constexpr char kBodyPutProfile[] =
 
 }  // namespace
 
-void AppendTablePart07(std::vector<CommandSpec>& t) {
-  t.push_back(CommandSpec{
+const std::vector<CommandSpec>& Records_users() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(28);
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "create-bulk-invite",
       .short_ = "Create bulk invite",
@@ -67,8 +70,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateBulkInvite>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "create-invite",
       .short_ = "Create invite",
@@ -79,8 +82,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateInvite>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "create-reset-password-token",
       .short_ = "Create reset password token",
@@ -95,8 +98,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "create-user",
       .short_ = "Create user",
@@ -108,8 +111,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateUser>},
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "create-user-role",
       .short_ = "Create user role",
@@ -120,8 +123,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyCreateUserRole>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "delete-user",
       .short_ = "Delete user",
@@ -135,8 +138,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "delete-user-deprecated",
       .short_ = "Delete user (deprecated)",
@@ -150,8 +153,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "delete-user-role",
       .short_ = "Delete user role",
@@ -165,8 +168,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "forgot-password",
       .short_ = "Forgot password",
@@ -176,8 +179,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyForgotPassword>},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-my-user",
       .short_ = "Get my user",
@@ -187,8 +190,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-my-user-deprecated",
       .short_ = "Get my user (deprecated)",
@@ -198,8 +201,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-reset-password-token",
       .short_ = "Get reset password token",
@@ -214,8 +217,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-reset-password-token-deprecated",
       .short_ = "Get reset password token (deprecated)",
@@ -230,8 +233,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-roles-by-user-id",
       .short_ = "Get roles by user id",
@@ -248,8 +251,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
                  .default_columns = {"name", "type", "id", "createdAt", "description", "orgId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-user",
       .short_ = "Get user",
@@ -264,8 +267,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-user-deprecated",
       .short_ = "Get user (deprecated)",
@@ -280,8 +283,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-user-role",
       .short_ = "Get user role",
@@ -296,8 +299,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
           },
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "get-users-by-role-id",
       .short_ = "Get users by role id",
@@ -314,8 +317,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
                  .default_columns = {"id", "createdAt", "displayName", "email", "isRoot", "orgId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "list-users",
       .short_ = "List users",
@@ -327,8 +330,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
                  .default_columns = {"id", "createdAt", "displayName", "email", "isRoot", "orgId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "list-users-deprecated",
       .short_ = "List users (deprecated)",
@@ -340,8 +343,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
                  .default_columns = {"id", "createdAt", "displayName", "email", "isRoot", "orgId"},
                  .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "remove-user-role-by-user-id-and-role-id",
       .short_ = "Remove user role by user id and role id",
@@ -357,8 +360,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
             .help = "roleId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "reset-password",
       .short_ = "Reset password",
@@ -368,8 +371,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyResetPassword>},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "set-role-by-user-id",
       .short_ = "Set role by user id",
@@ -385,8 +388,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodySetRoleByUserID>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "update-my-password",
       .short_ = "Update my password",
@@ -397,8 +400,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateMyPassword>},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "update-my-user-v2",
       .short_ = "Update my user",
@@ -409,8 +412,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateMyUserV2>},
       .security = SecurityHint{.scopes = {}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "update-user",
       .short_ = "Update user",
@@ -426,8 +429,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateUser>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "update-user-deprecated",
       .short_ = "Update user (deprecated)",
@@ -443,8 +446,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyUpdateUser>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "users",
       .use = "verify-reset-password-token",
       .short_ = "Verify reset password token",
@@ -454,8 +457,17 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyVerifyResetPasswordToken>},
-  });
-  t.push_back(CommandSpec{
+    });
+    return t;
+  }());
+  return *records;
+}
+
+const std::vector<CommandSpec>& Records_vortan() {
+  static const auto* records = new std::vector<CommandSpec>([] {
+    std::vector<CommandSpec> t;
+    t.reserve(3);
+    t.push_back(CommandSpec{
       .group = "vortan",
       .use = "get-hosts",
       .short_ = "Get hosts",
@@ -465,8 +477,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .default_hostname = kDefaultHostname,
       .output = {.response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "vortan",
       .use = "put-host",
       .short_ = "Put host",
@@ -477,8 +489,8 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyPutHost>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
-  t.push_back(CommandSpec{
+    });
+    t.push_back(CommandSpec{
       .group = "vortan",
       .use = "put-profile",
       .short_ = "Put profile",
@@ -489,7 +501,10 @@ void AppendTablePart07(std::vector<CommandSpec>& t) {
       .request_body =
           RequestBody{.media_type = "application/json", .schema = &LazySchema<kBodyPutProfile>},
       .security = SecurityHint{.scopes = {"ADMIN"}},
-  });
+    });
+    return t;
+  }());
+  return *records;
 }
 
 }  // namespace telvio::generated
