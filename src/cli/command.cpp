@@ -187,18 +187,28 @@ const CompleteFn* Command::FlagCompletion(std::string_view name) const {
   return nullptr;
 }
 
-void Command::SetLazyAnnotation(std::string key, std::function<std::string()> compute) {
-  annotations_.erase(key);
-  lazy_annotations_[std::move(key)] = std::move(compute);
+void Command::SetAnnotation(std::string key, std::string value) {
+  if (auto lazy = lazy_annotations_.find(key); lazy != lazy_annotations_.end()) lazy_annotations_.erase(lazy);
+  annotations_[std::move(key)] = std::move(value);
+}
+
+void Command::SetLazyAnnotation(std::string key, std::unique_ptr<const LazyAnnotation> source) {
+  if (auto it = annotations_.find(key); it != annotations_.end()) annotations_.erase(it);
+  lazy_annotations_[std::move(key)] = std::move(source);
 }
 
 std::optional<std::string> Command::Annotation(std::string_view key) const {
   if (auto it = annotations_.find(key); it != annotations_.end()) return it->second;
   auto lazy = lazy_annotations_.find(key);
   if (lazy == lazy_annotations_.end()) return std::nullopt;
-  std::string value = lazy->second();
+  std::string value = lazy->second->Text();
   lazy_annotations_.erase(lazy);
   return annotations_.emplace(std::string(key), std::move(value)).first->second;
+}
+
+const LazyAnnotation* Command::PendingAnnotation(std::string_view key) const {
+  auto lazy = lazy_annotations_.find(key);
+  return lazy == lazy_annotations_.end() ? nullptr : lazy->second.get();
 }
 
 bool Command::HasAnnotation(std::string_view key) const {

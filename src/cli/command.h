@@ -28,6 +28,13 @@ struct Group {
   std::string title;
 };
 
+/// The source of an annotation that is computed on first read.
+class LazyAnnotation {
+ public:
+  virtual ~LazyAnnotation() = default;
+  [[nodiscard]] virtual std::string Text() const = 0;
+};
+
 class Command {
  public:
   Command() = default;
@@ -99,10 +106,13 @@ class Command {
   [[nodiscard]] const CompleteFn* FlagCompletion(std::string_view name) const;
   CompleteFn complete_args;
 
-  void SetAnnotation(std::string key, std::string value) { annotations_[std::move(key)] = std::move(value); }
+  void SetAnnotation(std::string key, std::string value);
   /// An annotation computed on first read, so building the tree stays cheap.
-  void SetLazyAnnotation(std::string key, std::function<std::string()> compute);
+  void SetLazyAnnotation(std::string key, std::unique_ptr<const LazyAnnotation> source);
   [[nodiscard]] std::optional<std::string> Annotation(std::string_view key) const;
+  /// The source of an annotation that nobody has read yet, else null: a reader that knows the
+  /// source's type may take what it needs from it without the text.
+  [[nodiscard]] const LazyAnnotation* PendingAnnotation(std::string_view key) const;
   [[nodiscard]] bool HasAnnotation(std::string_view key) const;
 
   /// Keeps flag storage that lives outside the command alive as long as the command.
@@ -147,7 +157,7 @@ class Command {
   FlagSet persistent_flags_;
   std::map<std::string, CompleteFn, std::less<>> flag_completions_;
   mutable std::map<std::string, std::string, std::less<>> annotations_;
-  mutable std::map<std::string, std::function<std::string()>, std::less<>> lazy_annotations_;
+  mutable std::map<std::string, std::unique_ptr<const LazyAnnotation>, std::less<>> lazy_annotations_;
   std::optional<std::vector<std::string>> args_;
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "runtime/catalog_json.h"
 #include "runtime/safe_input.h"
+#include "runtime/schema_text.h"
 
 namespace quarn::runtime {
 namespace {
@@ -26,8 +27,10 @@ CatalogBody catalogBody(const RequestBody& b) {
   CatalogBody out;
   out.required = b.required;
   out.media_type = b.media_type;
-  if (b.schema != nullptr) {
-    if (const SchemaSpec* shape = b.schema()) out.schema = SchemaJson(*shape);
+  if (!b.schema_text.empty()) {
+    out.schema = b.schema_text;
+  } else if (b.schema != nullptr) {
+    if (const SchemaSpec* shape = b.schema()) out.schema = EncodeSchema(*shape);
   }
   out.template_ = b.template_;
   out.merge_path = b.merge_path;
@@ -82,15 +85,18 @@ std::string encodeCatalogAnnotation(const CatalogCommand& entry) {
 }
 
 void AttachCatalogCommand(cli::Command& cmd, std::string_view module, const CommandSpec& spec) {
-  cmd.SetLazyAnnotation(std::string(kCatalogCommandAnnotation),
-                        [module = std::string(module), record = &spec] {
-                          return encodeCatalogAnnotation(catalogCommand(module, *record));
-                        });
+  cmd.SetLazyAnnotation(std::string(kCatalogCommandAnnotation), std::make_unique<CatalogEntrySource>(module, spec));
 }
 
 std::optional<CatalogCommand> catalogCommandFromAnnotation(const cli::Command* cmd,
                                                            const std::vector<std::string>& path) {
   if (cmd == nullptr) return std::nullopt;
+  // The same entry the text would decode to, without writing and reading the text.
+  if (const auto* source = dynamic_cast<const CatalogEntrySource*>(cmd->PendingAnnotation(kCatalogCommandAnnotation))) {
+    CatalogCommand entry = source->Entry();
+    entry.path = path;
+    return entry;
+  }
   auto text = cmd->Annotation(kCatalogCommandAnnotation);
   if (!text || text->empty()) return std::nullopt;
   auto entry = CatalogCommandFromJson(*text);

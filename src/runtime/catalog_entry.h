@@ -21,9 +21,22 @@ namespace quarn::runtime {
 /// The annotation text: the entry as compact JSON with "path": null.
 [[nodiscard]] std::string encodeCatalogAnnotation(const CatalogCommand& entry);
 
+/// The "quarn.catalog.command" annotation of an operation command until someone reads it: the
+/// catalog takes the entry straight from the record instead of writing and re-reading its text.
+class CatalogEntrySource final : public cli::LazyAnnotation {
+ public:
+  CatalogEntrySource(std::string_view module, const CommandSpec& spec) : module_(module), spec_(&spec) {}
+  [[nodiscard]] CatalogCommand Entry() const { return catalogCommand(module_, *spec_); }
+  [[nodiscard]] std::string Text() const override { return encodeCatalogAnnotation(Entry()); }
+
+ private:
+  std::string module_;
+  const CommandSpec* spec_;
+};
+
 /// Stores the entry of `spec` under "quarn.catalog.command". The text is derived on first
 /// read, so building the tree costs nothing; `spec` must live as long as `cmd` (the module's
-/// table or the command's own copy).
+/// table or a record the command keeps alive).
 void AttachCatalogCommand(cli::Command& cmd, std::string_view module, const CommandSpec& spec);
 
 /// The command's decoded entry with `path` as its path; nothing when the command is absent,

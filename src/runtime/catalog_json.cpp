@@ -321,27 +321,6 @@ bool readCommand(Reader& r, CatalogCommand& c) {
 
 }  // namespace
 
-void WriteSchemaJson(Writer& w, const SchemaSpec& s) {
-  w.BeginObject();
-  w.OptionalString("ref", s.ref);
-  w.OptionalString("type", s.type);
-  if (!s.properties.empty()) {
-    w.Key("properties");
-    w.BeginObject();
-    for (const auto& [name, child] : s.properties) {
-      w.Key(name);
-      WriteSchemaJson(w, child);
-    }
-    w.EndObject();
-  }
-  w.OptionalStrings("required", s.required);
-  if (s.items) {
-    w.Key("items");
-    WriteSchemaJson(w, *s.items);
-  }
-  w.EndObject();
-}
-
 void WriteCatalogCommandJson(Writer& w, const CatalogCommand& c) {
   w.BeginObject();
   w.Key("kind");
@@ -418,12 +397,6 @@ void WriteCatalogCommandJson(Writer& w, const CatalogCommand& c) {
     w.EndArray();
   }
   w.EndObject();
-}
-
-std::string SchemaJson(const SchemaSpec& schema) {
-  Writer w(base::JsonLayout::kCompact);
-  WriteSchemaJson(w, schema);
-  return w.Take();
 }
 
 std::string CatalogCommandJson(const CatalogCommand& entry, base::JsonLayout layout) {

@@ -11,10 +11,6 @@
 
 namespace quarn::runtime {
 
-/// A body shape with the keys "ref", "type", "properties", "required" and "items".
-void WriteSchemaJson(CatalogJsonWriter& w, const SchemaSpec& schema);
-/// The body shape as compact JSON.
-[[nodiscard]] std::string SchemaJson(const SchemaSpec& schema);
 /// One entry; an empty path is written as null.
 void WriteCatalogCommandJson(CatalogJsonWriter& w, const CatalogCommand& entry);
 

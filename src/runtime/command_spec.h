@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarn::runtime {
@@ -35,10 +36,13 @@ struct ParamSpec {
 struct RequestBody {
   bool required = false;
   std::string media_type;
-  /// Decoded on first use: generated modules store schemas compactly so start-up pays nothing.
+  /// Decoded on first use: generated modules store schemas as text so start-up pays nothing.
   const SchemaSpec* (*schema)() = nullptr;
   std::string template_;
   std::string merge_path;
+  /// The schema's text (schema_text.h), when the record carries it: the catalog publishes it
+  /// unchanged.
+  std::string_view schema_text;
 };
 
 struct PaginationHint {

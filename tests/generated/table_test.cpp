@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "runtime/schema_text.h"
 #include "tools/gen/naming.h"
 
 namespace telvio::generated {
@@ -230,6 +231,7 @@ TEST(TableTest, BodyShapesAreExpandedTrees) {
     const SchemaSpec* shape = s.request_body->schema();
     ASSERT_NE(shape, nullptr) << key(s);
     EXPECT_EQ(shape, s.request_body->schema()) << "decoded once and kept";
+    EXPECT_EQ(s.request_body->schema_text, EncodeSchema(*shape)) << "the published text is the decoded shape";
     if (shape->type == "array") {
       arrays.push_back(key(s));
     } else {

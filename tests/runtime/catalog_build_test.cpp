@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/telvio/table.h"
+#include "runtime/catalog_json.h"
+
 #include "runtime/catalog_capabilities.h"
 #include "runtime/catalog_entry.h"
 #include "runtime/command_builder.h"
@@ -167,6 +170,28 @@ TEST(FindCatalogShortcut, FirstShortcutInCatalogOrder) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, (Path{"b", "two"}));
   EXPECT_FALSE(findCatalogShortcut(root, "nope", "app", "", false, {}));
+}
+
+// An entry taken straight from its record (annotation not yet read) must be the one its annotation
+// text decodes to; checked over the whole platform table, where the catalog only ever takes the
+// first path unless something reads the annotations first.
+TEST(BuildCatalog, EntriesFromRecordsMatchTheirAnnotationTexts) {
+  cli::Command fresh("telvio", ""), read("telvio", "");
+  ASSERT_TRUE(BuildFlat(fresh, "telvio", telvio::generated::Groups()));
+  ASSERT_TRUE(BuildFlat(read, "telvio", telvio::generated::Groups()));
+  size_t texts = 0;
+  for (const auto& group : read.Commands()) {
+    for (const auto& leaf : group->Commands()) {
+      ASSERT_TRUE(leaf->PendingAnnotation(kCatalogCommandAnnotation));
+      texts += leaf->Annotation(kCatalogCommandAnnotation).has_value();
+      ASSERT_FALSE(leaf->PendingAnnotation(kCatalogCommandAnnotation));
+    }
+  }
+  EXPECT_EQ(texts, 213u);
+  const std::string direct = CatalogJson(BuildCatalog(fresh, "telvio", "1.0", true), base::JsonLayout::kIndented);
+  const std::string decoded = CatalogJson(BuildCatalog(read, "telvio", "1.0", true), base::JsonLayout::kIndented);
+  EXPECT_EQ(direct, decoded);
+  EXPECT_NE(direct.find("\"schema\": {"), std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "runtime/schema_decode.h"
+#include "runtime/schema_text.h"
 
 namespace telvio::gen {
 namespace {
@@ -65,7 +65,9 @@ void emitRecord(std::string& out, const CommandSpec& s, const std::string& schem
     out += "      .request_body =\n          RequestBody{";
     if (b.required) out += ".required = true, ";
     out += ".media_type = " + CppString(b.media_type);
-    if (!schemaConstant.empty()) out += ", .schema = &LazySchema<" + schemaConstant + ">";
+    if (!schemaConstant.empty()) {
+      out += ",\n                      .schema = &LazySchema<" + schemaConstant + ">,\n                      .schema_text = " + schemaConstant;
+    }
     out += "},\n";
   }
   const auto& o = s.output;
@@ -144,7 +146,7 @@ std::string emitPart(const Part& part, const ApiDocument& doc, const TableOption
   out += "// Groups:";
   for (const auto& g : part.groups) out += " " + g.name;
   out += ".\n";
-  out += "#include \"generated/telvio/table_parts.h\"\n#include \"runtime/schema_decode.h\"\n\n";
+  out += "#include \"generated/telvio/table_parts.h\"\n#include \"runtime/schema_text.h\"\n\n";
   out += "namespace telvio::generated {\nnamespace {\n\n";
   out += "using quarn::runtime::CommandSpec;\nusing quarn::runtime::LazySchema;\n";
   out += "using quarn::runtime::PaginationHint;\nusing quarn::runtime::RequestBody;\n";

@@ -1,4 +1,4 @@
-#include "runtime/schema_decode.h"
+#include "runtime/schema_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ SchemaSpec sample() {
 
 TEST(SchemaCodecTest, WritesCompactMembersAndLeavesEmptyOnesOut) {
   EXPECT_EQ(EncodeSchema(sample()),
-            R"({"p":{"a":{"t":"string"},"b":{"i":{"t":"integer"},"t":"array"},"c":{"$":"Other"},"d":{}},)"
-            R"("r":["b","a"],"t":"object"})");
+            R"({"type":"object","properties":{"a":{"type":"string"},"b":{"type":"array","items":{"type":"integer"}},)"
+            R"("c":{"ref":"Other"},"d":{}},"required":["b","a"]})");
   EXPECT_EQ(EncodeSchema(SchemaSpec{}), "{}");
 }
 
@@ -37,14 +37,22 @@ TEST(SchemaCodecTest, ReadsBackWhatItWrote) {
 }
 
 TEST(SchemaCodecTest, IgnoresUnknownMembers) {
-  auto decoded = DecodeSchema(R"({"t":"string","x":[1,2]})");
+  auto decoded = DecodeSchema(R"({"type":"string","x":[1,2]})");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->type, "string");
 }
 
 TEST(SchemaCodecTest, RejectsMalformedTexts) {
-  const char* cases[] = {"",        "{\"t\":",           "[]",          R"({"t":1})",   R"({"p":[]})",
-                         R"({"p":{"a":3}})", R"({"r":"a"})", R"({"r":[1]})", R"({"i":"x"})", R"({"t":"a"} x)"};
+  const char* cases[] = {"",
+                         "{\"type\":",
+                         "[]",
+                         R"({"type":1})",
+                         R"({"properties":[]})",
+                         R"({"properties":{"a":3}})",
+                         R"({"required":"a"})",
+                         R"({"required":[1]})",
+                         R"({"items":"x"})",
+                         R"({"type":"a"} x)"};
   for (const char* text : cases) {
     auto r = DecodeSchema(text);
     ASSERT_FALSE(r) << text;
@@ -52,7 +60,7 @@ TEST(SchemaCodecTest, RejectsMalformedTexts) {
   }
 }
 
-constexpr char kGood[] = R"({"t":"object","p":{"n":{"t":"number"}}})";
+constexpr char kGood[] = R"({"type":"object","properties":{"n":{"type":"number"}}})";
 constexpr char kBad[] = "{";
 
 TEST(LazySchemaTest, DecodesOnceAndKeepsTheResult) {

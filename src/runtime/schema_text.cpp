@@ -1,7 +1,6 @@
-#include "runtime/schema_decode.h"
+#include "runtime/schema_text.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "runtime/catalog_json_reader.h"
@@ -9,31 +8,16 @@
 namespace quarn::runtime {
 namespace {
 
-
-nlohmann::json toJSON(const SchemaSpec& s) {
-  nlohmann::json j = nlohmann::json::object();
-  if (!s.ref.empty()) j["$"] = s.ref;
-  if (!s.type.empty()) j["t"] = s.type;
-  if (!s.properties.empty()) {
-    nlohmann::json props = nlohmann::json::object();
-    for (const auto& [name, child] : s.properties) props[name] = toJSON(child);
-    j["p"] = std::move(props);
-  }
-  if (!s.required.empty()) j["r"] = s.required;
-  if (s.items) j["i"] = toJSON(*s.items);
-  return j;
-}
-
 // Straight from the text into the node: decoding runs for every body shape a catalog reads,
 // so it skips building a document first.
 bool readNode(CatalogJsonReader& r, SchemaSpec& out) {
   return r.Object([&](std::string_view key) {
-    if (key == "$") return r.String(out.ref);
-    if (key == "t") return r.String(out.type);
-    if (key == "p") {
+    if (key == "ref") return r.String(out.ref);
+    if (key == "type") return r.String(out.type);
+    if (key == "properties") {
       return r.Object([&](std::string_view name) { return readNode(r, out.properties[std::string(name)]); });
     }
-    if (key == "r") {
+    if (key == "required") {
       return r.Array([&] {
         std::string name;
         if (!r.String(name)) return false;
@@ -41,7 +25,7 @@ bool readNode(CatalogJsonReader& r, SchemaSpec& out) {
         return true;
       });
     }
-    if (key == "i") {
+    if (key == "items") {
       auto items = std::make_shared<SchemaSpec>();
       if (!readNode(r, *items)) return false;
       out.items = std::move(items);
@@ -53,7 +37,32 @@ bool readNode(CatalogJsonReader& r, SchemaSpec& out) {
 
 }  // namespace
 
-std::string EncodeSchema(const SchemaSpec& schema) { return toJSON(schema).dump(); }
+void WriteSchemaJson(CatalogJsonWriter& w, const SchemaSpec& s) {
+  w.BeginObject();
+  w.OptionalString("ref", s.ref);
+  w.OptionalString("type", s.type);
+  if (!s.properties.empty()) {
+    w.Key("properties");
+    w.BeginObject();
+    for (const auto& [name, child] : s.properties) {
+      w.Key(name);
+      WriteSchemaJson(w, child);
+    }
+    w.EndObject();
+  }
+  w.OptionalStrings("required", s.required);
+  if (s.items) {
+    w.Key("items");
+    WriteSchemaJson(w, *s.items);
+  }
+  w.EndObject();
+}
+
+std::string EncodeSchema(const SchemaSpec& schema) {
+  CatalogJsonWriter w(base::JsonLayout::kCompact);
+  WriteSchemaJson(w, schema);
+  return w.Take();
+}
 
 base::Result<SchemaSpec> DecodeSchema(std::string_view compact) {
   CatalogJsonReader reader(compact);

@@ -1,16 +1,20 @@
-// Compact text form of request-body shapes, so generated tables decode a shape only when asked.
+// Request-body shapes as compact JSON text: the form generated tables store and the catalog
+// publishes, so a table decodes a shape only when a body is built from it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "runtime/catalog_json_writer.h"
 #include "runtime/command_spec.h"
 
 namespace quarn::runtime {
 
-/// Writes `schema` as compact JSON: an object with the members "$" (ref), "t" (type),
-/// "p" (properties, by name), "r" (required names) and "i" (items), each left out when empty.
+/// Writes `schema` as an object with the members "ref", "type", "properties" (by name),
+/// "required" and "items", in that order, each left out when empty.
+void WriteSchemaJson(CatalogJsonWriter& w, const SchemaSpec& schema);
+/// The same as compact JSON text.
 [[nodiscard]] std::string EncodeSchema(const SchemaSpec& schema);
 
 /// Reads the text written by EncodeSchema. Fails with "decode schema: ..." when the text is
