@@ -25,7 +25,8 @@ void resolve(void* lib, const char* name, F& slot, std::optional<base::Error>& e
 
 Loaded load() {
   Loaded out;
-  void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  // Lazy: functions of libcurl's dependencies that a run never calls are never bound.
+  void* lib = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
   if (lib == nullptr) {
     const char* why = ::dlerror();
     out.error = base::Error::New(std::string("load libcurl: ") + (why != nullptr ? why : "unknown error"));
