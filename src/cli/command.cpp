@@ -96,6 +96,13 @@ const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
   return children_;
 }
 
+void Command::loadFlags() const {
+  if (!flags_loader_) return;
+  auto loader = std::move(flags_loader_);
+  flags_loader_ = nullptr;
+  loader(const_cast<Command&>(*this));
+}
+
 void Command::loadChildren() const {
   if (!loader_) return;
   auto loader = std::move(loader_);
@@ -134,24 +141,24 @@ Command* Command::FindChild(std::string_view name) const {
 }
 
 Flag* Command::LookupFlag(std::string_view name) const {
-  if (Flag* f = local_flags_.Lookup(name)) return f;
+  if (Flag* f = localFlags().Lookup(name)) return f;
   for (const Command* c = this; c != nullptr; c = c->parent_) {
-    if (Flag* f = c->persistent_flags_.Lookup(name)) return f;
+    if (Flag* f = c->persistentFlags().Lookup(name)) return f;
   }
   return nullptr;
 }
 
 Flag* Command::LookupShorthand(char ch) const {
-  if (Flag* f = local_flags_.LookupShorthand(ch)) return f;
+  if (Flag* f = localFlags().LookupShorthand(ch)) return f;
   for (const Command* c = this; c != nullptr; c = c->parent_) {
-    if (Flag* f = c->persistent_flags_.LookupShorthand(ch)) return f;
+    if (Flag* f = c->persistentFlags().LookupShorthand(ch)) return f;
   }
   return nullptr;
 }
 
 std::vector<const Flag*> Command::LocalFlagsForUsage() const {
-  std::vector<const Flag*> out = local_flags_.Visible();
-  for (const Flag* f : persistent_flags_.Visible()) out.push_back(f);
+  std::vector<const Flag*> out = localFlags().Visible();
+  for (const Flag* f : persistentFlags().Visible()) out.push_back(f);
   std::sort(out.begin(), out.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
   return out;
 }
@@ -159,8 +166,8 @@ std::vector<const Flag*> Command::LocalFlagsForUsage() const {
 std::vector<const Flag*> Command::InheritedFlagsForUsage() const {
   std::vector<const Flag*> out;
   for (const Command* c = parent_; c != nullptr; c = c->parent_) {
-    for (const Flag* f : c->persistent_flags_.Visible()) {
-      if (local_flags_.Lookup(f->name) == nullptr) out.push_back(f);
+    for (const Flag* f : c->persistentFlags().Visible()) {
+      if (localFlags().Lookup(f->name) == nullptr) out.push_back(f);
     }
   }
   std::sort(out.begin(), out.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
@@ -284,13 +291,13 @@ base::Result<std::pair<Command*, std::vector<std::string>>> Command::Find(const 
 }
 
 void Command::InitDefaultFlags() {
-  if (local_flags_.Lookup("help") == nullptr) {
+  if (localFlags().Lookup("help") == nullptr) {
     std::string sh = LookupShorthand('h') == nullptr ? "h" : "";
-    local_flags_.Bool("help", sh, false, "help for " + Name(), &help_requested_);
+    localFlags().Bool("help", sh, false, "help for " + Name(), &help_requested_);
   }
-  if (parent_ == nullptr && !version.empty() && local_flags_.Lookup("version") == nullptr) {
+  if (parent_ == nullptr && !version.empty() && localFlags().Lookup("version") == nullptr) {
     std::string sh = LookupShorthand('v') == nullptr ? "v" : "";
-    local_flags_.Bool("version", sh, false, "version for " + Name(), &version_requested_);
+    localFlags().Bool("version", sh, false, "version for " + Name(), &version_requested_);
   }
 }
 
@@ -362,8 +369,8 @@ base::Status Command::checkRequiredFlags() const {
       if (f->required && !f->changed) missing.push_back(f->name);
     }
   };
-  visit(local_flags_);
-  for (const Command* c = this; c != nullptr; c = c->parent_) visit(c->persistent_flags_);
+  visit(localFlags());
+  for (const Command* c = this; c != nullptr; c = c->parent_) visit(c->persistentFlags());
   if (missing.empty()) return {};
   std::sort(missing.begin(), missing.end());
   std::string msg = "required flag(s) ";

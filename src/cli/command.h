@@ -86,10 +86,13 @@ class Command {
   void AddGroup(Group group) { groups_.push_back(std::move(group)); }
   [[nodiscard]] const std::vector<Group>& Groups() const { return groups_; }
 
-  FlagSet& Flags() { return local_flags_; }
-  FlagSet& PersistentFlags() { return persistent_flags_; }
-  [[nodiscard]] const FlagSet& Flags() const { return local_flags_; }
-  [[nodiscard]] const FlagSet& PersistentFlags() const { return persistent_flags_; }
+  FlagSet& Flags() { return localFlags(); }
+  FlagSet& PersistentFlags() { return persistentFlags(); }
+  [[nodiscard]] const FlagSet& Flags() const { return localFlags(); }
+  [[nodiscard]] const FlagSet& PersistentFlags() const { return persistentFlags(); }
+  /// Registers the command's flags on first use: for commands built in bulk (one per operation)
+  /// whose flags most runs never look at.
+  void SetFlagsLoader(std::function<void(Command&)> loader) { flags_loader_ = std::move(loader); }
   /// A flag this command accepts: local, own persistent, or inherited.
   [[nodiscard]] Flag* LookupFlag(std::string_view name) const;
   [[nodiscard]] Flag* LookupShorthand(char c) const;
@@ -153,8 +156,19 @@ class Command {
   mutable std::vector<std::unique_ptr<Command>> children_;
   mutable std::function<void(Command&)> loader_;
   std::vector<Group> groups_;
-  FlagSet local_flags_;
-  FlagSet persistent_flags_;
+  void loadFlags() const;
+  FlagSet& localFlags() const {
+    loadFlags();
+    return local_flags_;
+  }
+  FlagSet& persistentFlags() const {
+    loadFlags();
+    return persistent_flags_;
+  }
+
+  mutable std::function<void(Command&)> flags_loader_;
+  mutable FlagSet local_flags_;
+  mutable FlagSet persistent_flags_;
   std::map<std::string, CompleteFn, std::less<>> flag_completions_;
   mutable std::map<std::string, std::string, std::less<>> annotations_;
   mutable std::map<std::string, std::unique_ptr<const LazyAnnotation>, std::less<>> lazy_annotations_;

@@ -127,8 +127,14 @@ std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {
   cmd->long_ = spec.long_;
   cmd->example = spec.example;
   cmd->run = runOperation;
-  for (const ParamSpec& p : spec.params) bindParamFlag(*cmd, cmd->Values(), spec.request_body.has_value(), p);
-  addControlFlags(*cmd);
+  // A catalog read or one operation's run builds every leaf of a group; only the one that runs
+  // needs its flags.
+  cmd->SetFlagsLoader([](cli::Command& c) {
+    auto& op = static_cast<OperationCommand&>(c);
+    const CommandSpec& record = op.Spec();
+    for (const ParamSpec& p : record.params) bindParamFlag(op, op.Values(), record.request_body.has_value(), p);
+    addControlFlags(op);
+  });
   cmd->hidden = spec.hidden;
   if (spec.deprecated) cmd->deprecated = "this command is deprecated";
   if (spec.security && !spec.security->scopes.empty()) {

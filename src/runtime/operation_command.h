@@ -57,10 +57,23 @@ class OperationCommand final : public cli::Command {
   /// record is kept alive by the command it was built for.
   explicit OperationCommand(const CommandSpec& spec) : spec_(&spec) {}
   [[nodiscard]] const CommandSpec& Spec() const { return *spec_; }
-  [[nodiscard]] ValueTable& Values() { return values_; }
-  [[nodiscard]] const ValueTable& Values() const { return values_; }
-  [[nodiscard]] ControlFlags& Control() { return control_; }
-  [[nodiscard]] const ControlFlags& Control() const { return control_; }
+  // The storage is filled in when the flags are registered, which happens on first use.
+  [[nodiscard]] ValueTable& Values() {
+    (void)Flags();
+    return values_;
+  }
+  [[nodiscard]] const ValueTable& Values() const {
+    (void)Flags();
+    return values_;
+  }
+  [[nodiscard]] ControlFlags& Control() {
+    (void)Flags();
+    return control_;
+  }
+  [[nodiscard]] const ControlFlags& Control() const {
+    (void)Flags();
+    return control_;
+  }
 
  private:
   const CommandSpec* spec_;

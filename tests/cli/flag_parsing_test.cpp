@@ -165,3 +165,31 @@ TEST(FlagParsing, AliasesFindTheCommand) {
 
 }  // namespace
 }  // namespace quarn::cli
+
+namespace quarn::cli {
+namespace {
+
+TEST(FlagsLoader, RegistersOnFirstUseOnlyAndTheFlagsWork) {
+  Command root("app", "");
+  std::string name;
+  int loads = 0;
+  auto leaf = std::make_unique<Command>("leaf", "A leaf");
+  leaf->SetFlagsLoader([&](Command& c) {
+    ++loads;
+    c.Flags().String("name", "n", "none", "A name", &name);
+    c.MarkFlagRequired("name");
+  });
+  leaf->run = [](Command&, const std::vector<std::string>&) -> base::Status { return {}; };
+  Command& l = root.AddCommand(std::move(leaf));
+  EXPECT_EQ(loads, 0);
+
+  EXPECT_EQ(harness::Exec(root, {"leaf"}).error(), "required flag(s) \"name\" not set");
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(harness::Exec(root, {"leaf", "-n", "x"}).status);
+  EXPECT_EQ(name, "x");
+  EXPECT_NE(l.HelpText().find("-n, --name string"), std::string::npos) << l.HelpText();
+  EXPECT_EQ(loads, 1);
+}
+
+}  // namespace
+}  // namespace quarn::cli
