@@ -39,9 +39,6 @@ searchView newSearchView(const CatalogCommand& entry) {
   for (const CatalogFlag& f : entry.flags) {
     v.flags.push_back({lowerSearchText(f.name), lowerSearchText(f.flag), lowerSearchText(f.help)});
   }
-  v.normal_joined_path = normalizeSearchText(v.joined_path);
-  v.normal_operation_id = normalizeSearchText(v.operation_id);
-  v.normal_use = normalizeSearchText(v.use);
   return v;
 }
 
@@ -89,9 +86,10 @@ std::pair<int, bool> scoreCatalogCommand(const std::vector<std::string>& tokens,
   }
   // One weak match (summary, description, service, group, method or a flag) is not enough.
   if (matched == 0 || (!strong && matched < 2)) return {0, false};
+  // Normalised only here: most entries never get this far.
   bool bonus = lower_query == v.joined_path || lower_query == v.operation_id || lower_query == v.use ||
-               normal_query == v.normal_joined_path || normal_query == v.normal_operation_id ||
-               normal_query == v.normal_use;
+               normal_query == normalizeSearchText(v.joined_path) ||
+               normal_query == normalizeSearchText(v.operation_id) || normal_query == normalizeSearchText(v.use);
   for (const std::string& s : v.shortcut_uses) {
     if (s == lower_query || s == normal_query) bonus = true;
   }

@@ -23,8 +23,7 @@ struct searchFlagView {
   std::string help;
 };
 
-/// The lower-cased form of one entry that scoring reads, with the normalised texts that the
-/// whole-query bonus compares.
+/// The lower-cased form of one entry that scoring reads.
 struct searchView {
   std::vector<std::string> path;
   std::string joined_path;
@@ -39,9 +38,6 @@ struct searchView {
   std::string method;
   std::string path_template;
   std::vector<searchFlagView> flags;
-  std::string normal_joined_path;
-  std::string normal_operation_id;
-  std::string normal_use;
 };
 
 [[nodiscard]] searchView newSearchView(const CatalogCommand& entry);

@@ -98,8 +98,8 @@ TEST(NewSearchView, LowerCasesEveryField) {
   const searchView v = newSearchView(e);
   EXPECT_EQ(v.joined_path, "panels list-dashboards-v2");
   EXPECT_EQ(v.operation_id, "listdashboardsv2");
-  EXPECT_EQ(v.normal_operation_id, "listdashboardsv2");
-  EXPECT_EQ(v.normal_use, "list dashboards v2");
+  EXPECT_EQ(normalizeSearchText(v.operation_id), "listdashboardsv2");
+  EXPECT_EQ(normalizeSearchText(v.use), "list dashboards v2");
   EXPECT_EQ(v.summary, "über alles");
   EXPECT_EQ(v.method, "get");
   EXPECT_EQ(v.shortcut_uses, (std::vector<std::string>{"boardz"}));
