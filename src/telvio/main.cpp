@@ -1,4 +1,7 @@
 // Entry point: hands the embedded manifest, the module's mount function and the arguments to Run.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 #include "base/huge_page_heap.h"
@@ -19,5 +22,11 @@ int main(int argc, char** argv) {
   options.manifest = kEmbeddedManifest;
   options.mount = generated::MountModules;
   options.args.assign(argv + 1, argv + argc);
-  return quarn::Run(options);
+  const int code = quarn::Run(options);
+  // Everything the run wrote is flushed here; the exit handlers left would only free memory the
+  // system is about to reclaim (libcurl's TLS library alone spends half a million instructions).
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
