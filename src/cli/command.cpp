@@ -11,6 +11,14 @@
 namespace quarn::cli {
 namespace {
 
+// Runs a one-shot loader, cleared first so that it may use the accessors it fills in.
+void runOnce(std::function<void(Command&)>& loader, const Command& cmd) {
+  if (!loader) return;
+  auto run = std::move(loader);
+  loader = nullptr;
+  run(const_cast<Command&>(cmd));
+}
+
 using base::Fail;
 using base::Quote;
 
@@ -96,19 +104,9 @@ const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
   return children_;
 }
 
-void Command::loadFlags() const {
-  if (!flags_loader_) return;
-  auto loader = std::move(flags_loader_);
-  flags_loader_ = nullptr;
-  loader(const_cast<Command&>(*this));
-}
+void Command::loadFlags() const { runOnce(flags_loader_, *this); }
 
-void Command::loadChildren() const {
-  if (!loader_) return;
-  auto loader = std::move(loader_);
-  loader_ = nullptr;
-  loader(const_cast<Command&>(*this));
-}
+void Command::loadChildren() const { runOnce(loader_, *this); }
 
 Command& Command::AddCommand(std::unique_ptr<Command> child) {
   loadChildren();
