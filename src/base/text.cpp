@@ -86,6 +86,29 @@ std::string Quote(std::string_view s) {
   return out;
 }
 
+std::string EscapeControls(std::string_view s, bool keep_line_breaks) {
+  std::string out;
+  out.reserve(s.size());
+  while (!s.empty()) {
+    const DecodedRune d = DecodeRune(s);
+    const bool line_break = d.rune == '\n' || d.rune == '\t';
+    if (!d.valid) {
+      out += "\\x";
+      appendHex(out, static_cast<unsigned char>(s[0]), 2);
+    } else if ((d.rune < ' ' || (d.rune >= 0x7F && d.rune < 0xA0)) && !(keep_line_breaks && line_break)) {
+      appendEscapedRune(out, d.rune);
+    } else {
+      out.append(s.substr(0, d.size));
+    }
+    s.remove_prefix(d.size);
+  }
+  return out;
+}
+
+bool HasPrefixFold(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && ToLower(s.substr(0, prefix.size())) == ToLower(prefix);
+}
+
 std::string FormatList(std::span<const std::string> items) {
   std::string out = "[";
   out += Join(items, " ");

@@ -14,6 +14,15 @@ namespace quarn::base {
 /// \UXXXXXXXX; printable non-ASCII characters are kept as they are.
 [[nodiscard]] std::string Quote(std::string_view s);
 
+/// `s` safe to show on a terminal: control characters (C0, DEL, C1) and invalid UTF-8
+/// bytes escaped as Quote escapes them, so text from a server cannot move the cursor or
+/// rewrite the screen; everything else, backslashes included, as it is. Line feeds and tabs
+/// stay when `keep_line_breaks` is set (multi-line messages).
+[[nodiscard]] std::string EscapeControls(std::string_view s, bool keep_line_breaks = false);
+
+/// Whether `s` starts with `prefix`, ignoring ASCII case.
+[[nodiscard]] bool HasPrefixFold(std::string_view s, std::string_view prefix);
+
 /// The items separated by single blanks inside square brackets: "[a b c]", "[]" when empty.
 [[nodiscard]] std::string FormatList(std::span<const std::string> items);
 

@@ -14,6 +14,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "base/text.h"
 #include "config/config_dir.h"
 
 namespace quarn::config {
@@ -305,8 +306,9 @@ std::string NormalizeHostname(std::string_view host) {
   while (!host.empty() && isSpace(host.front())) host.remove_prefix(1);
   while (!host.empty() && isSpace(host.back())) host.remove_suffix(1);
   while (!host.empty() && host.back() == '/') host.remove_suffix(1);
-  if (host.starts_with("http://")) return std::string(host);
-  if (host.starts_with("https://")) host.remove_prefix(8);
+  // Schemes are case-insensitive: "HTTP://x" is stored as "http://x", "HTTPS://x" as "x".
+  if (base::HasPrefixFold(host, "http://")) return "http://" + std::string(host.substr(7));
+  if (base::HasPrefixFold(host, "https://")) host.remove_prefix(8);
   return std::string(host);
 }
 

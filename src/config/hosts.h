@@ -31,7 +31,7 @@ struct HostEntry {
 };
 
 /// The one normal form of a hostname: trimmed, every trailing "/" removed, a leading
-/// "https://" removed, a leading "http://" kept. Prefix tests are case-sensitive.
+/// "https://" removed, a leading "http://" kept (in lower case; schemes match in any case).
 std::string NormalizeHostname(std::string_view host);
 
 /// The hosts file in memory, keyed by normalised hostname.
