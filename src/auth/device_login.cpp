@@ -160,8 +160,8 @@ base::Result<config::HostEntry> oauthDeviceLogin(const runtime::Context& ctx, st
       started->verification_uri_complete.empty() ? started->verification_uri : started->verification_uri_complete;
   if (address.empty()) return base::Fail("oauth start response missing verification_uri");
 
-  err << "Open this URL to authenticate: " << address << "\n";
-  if (!started->user_code.empty()) err << "Code: " << started->user_code << "\n";
+  err << "Open this URL to authenticate: " << base::EscapeControls(address) << "\n";
+  if (!started->user_code.empty()) err << "Code: " << base::EscapeControls(started->user_code) << "\n";
   err.flush();
 
   auto token = pollOAuthDeviceToken(ctx, host, login.token_path, started->device_code, started->interval,

@@ -1,5 +1,6 @@
 #include "auth/login.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "auth/device_login.h"
@@ -19,6 +20,24 @@ constexpr std::string_view kCertificateHint =
     "Re-run with --insecure to skip TLS verification (the choice is persisted per host)";
 
 // What the login is about, gathered before any credential is read.
+// What TLS libraries say when the other side answers a handshake with something else,
+// typically plain HTTP; --insecure cannot help there.
+bool notTLS(std::string_view message) {
+  static constexpr std::string_view kMarkers[] = {"wrong version number", "packet length too long", "unknown protocol",
+                                                  "record layer failure"};
+  if (message.find("tls:") == std::string_view::npos) return false;
+  return std::ranges::any_of(kMarkers, [&](std::string_view m) { return message.find(m) != std::string_view::npos; });
+}
+
+std::string validationHint(std::string_view message, const std::string& host, bool insecure) {
+  if (notTLS(message)) {
+    return "\n\nThe server does not speak TLS on this port.\n"
+           "If it serves plain HTTP, re-run with --hostname http://" + host;
+  }
+  if (!insecure && message.find("tls:") != std::string_view::npos) return std::string(kCertificateHint);
+  return "";
+}
+
 struct Target {
   std::string host;
   std::string type;
@@ -112,11 +131,13 @@ base::Status validate(cli::Command& cmd, const LoginSettings& settings, const Ta
       validateWithAuth(runtime::Context::Background(), target.host, *authenticator, settings.auth.validate, options);
   if (!user) {
     std::string message = "credential validation failed against " + target.host + ": " + user.error().Message();
-    if (!target.insecure && message.find("tls:") != std::string::npos) message += kCertificateHint;
+    message += validationHint(message, target.host, target.insecure);
     return base::Fail(base::Error::Wrap(std::move(message), user.error()));
   }
   if (!user->empty()) entry.user = std::move(*user);
-  if (!entry.user.empty()) cmd.Err() << "✓ Authenticated as " << entry.user << "\n" << std::flush;
+  if (!entry.user.empty()) {
+    cmd.Err() << "✓ Authenticated as " << base::EscapeControls(entry.user) << "\n" << std::flush;
+  }
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "base/text.h"
+#include "base/utf8.h"
 #include "runtime/errors.h"
 #include "runtime/host_resolution.h"
 
@@ -10,7 +12,7 @@ namespace {
 
 std::string maskedCredential(const config::HostEntry& e) {
   if (e.auth_type == "apikey") return maskSecret(e.api_key);
-  if (e.auth_type == "basic") return e.basic_user + ":****";
+  if (e.auth_type == "basic") return base::EscapeControls(e.basic_user) + ":****";
   return maskSecret(e.oauth_token);
 }
 
@@ -18,14 +20,18 @@ std::string maskedCredential(const config::HostEntry& e) {
 
 std::string maskSecret(std::string_view secret) {
   if (secret.size() <= 8) return "****";
-  return "****" + std::string(secret.substr(secret.size() - 4));
+  // The last four characters, never part of one: a cut UTF-8 sequence shows as garbage.
+  std::string_view tail = secret;
+  size_t kept = 0;
+  for (int i = 0; i < 4 && kept < tail.size(); ++i) kept += base::DecodeLastRune(tail.substr(0, tail.size() - kept)).size;
+  return "****" + base::EscapeControls(tail.substr(tail.size() - kept));
 }
 
 void printStatus(std::ostream& out, std::string_view label, const config::HostEntry& e, std::string_view cli_name) {
   const std::string user =
       e.user.empty() ? "(unknown — run `" + std::string(cli_name) + " auth login` to validate)" : e.user;
-  out << label << "\n";
-  out << "  ✓ Logged in as " << user << "\n";
+  out << base::EscapeControls(label) << "\n";
+  out << "  ✓ Logged in as " << base::EscapeControls(user) << "\n";
   out << "  ✓ Auth: " << (e.auth_type.empty() ? std::string("bearer") : e.auth_type) << "\n";
   out << "  ✓ Credential: " << maskedCredential(e) << "\n";
   if (!e.login_type.empty()) {

@@ -91,7 +91,7 @@ std::string EscapeControls(std::string_view s, bool keep_line_breaks) {
   out.reserve(s.size());
   while (!s.empty()) {
     const DecodedRune d = DecodeRune(s);
-    const bool line_break = d.rune == '\n' || d.rune == '\t';
+    const bool line_break = d.rune == '\n' || d.rune == '\t' || (d.rune == '\r' && s.substr(1).starts_with('\n'));
     if (!d.valid) {
       out += "\\x";
       appendHex(out, static_cast<unsigned char>(s[0]), 2);

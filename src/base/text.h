@@ -16,8 +16,8 @@ namespace quarn::base {
 
 /// `s` safe to show on a terminal: control characters (C0, DEL, C1) and invalid UTF-8
 /// bytes escaped as Quote escapes them, so text from a server cannot move the cursor or
-/// rewrite the screen; everything else, backslashes included, as it is. Line feeds and tabs
-/// stay when `keep_line_breaks` is set (multi-line messages).
+/// rewrite the screen; everything else, backslashes included, as it is. Line feeds, tabs and
+/// CR LF pairs stay when `keep_line_breaks` is set (multi-line messages, bodies).
 [[nodiscard]] std::string EscapeControls(std::string_view s, bool keep_line_breaks = false);
 
 /// Whether `s` starts with `prefix`, ignoring ASCII case.

@@ -47,6 +47,7 @@ Loaded load() {
   resolve(lib, "curl_url_set", a.url_set, e);
   resolve(lib, "curl_url_get", a.url_get, e);
   resolve(lib, "curl_url_cleanup", a.url_cleanup, e);
+  resolve(lib, "curl_url_strerror", a.url_strerror, e);
   resolve(lib, "curl_free", a.free, e);
   if (e) return out;
   // The library stays loaded for the life of the process.

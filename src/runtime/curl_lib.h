@@ -29,6 +29,7 @@ struct CurlApi {
   CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned int);
   CURLUcode (*url_get)(CURLU*, CURLUPart, char**, unsigned int);
   void (*url_cleanup)(CURLU*);
+  const char* (*url_strerror)(CURLUcode);
   void (*free)(void*);
 };
 
@@ -95,7 +96,13 @@ class CurlURL {
   ~CurlURL();
 
   /// Sets the whole URL; a relative reference is resolved against the URL already held.
-  CURLUcode SetURL(const std::string& url) { return api_->url_set(handle_, CURLUPART_URL, url.c_str(), 0); }
+  CURLUcode SetURL(const std::string& url, unsigned int flags = 0) {
+    return api_->url_set(handle_, CURLUPART_URL, url.c_str(), flags);
+  }
+  /// Removes one part (user, password, fragment, ...).
+  CURLUcode Clear(CURLUPart part) { return api_->url_set(handle_, part, nullptr, 0); }
+  /// libcurl's text for a URL API code ("Bad IPv6 address").
+  [[nodiscard]] std::string StrError(CURLUcode code) const { return api_->url_strerror(code); }
   /// One part of the URL as text; "" with the error code when it is absent.
   std::pair<std::string, CURLUcode> Part(CURLUPart part, unsigned int flags = 0) const;
 

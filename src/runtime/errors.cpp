@@ -52,7 +52,8 @@ int FormatError(const std::optional<base::Error>& err, std::string_view format, 
     envelope["error"] = std::move(inner);
     out << base::WriteJsonIndented(envelope);
   } else {
-    out << "Error: " << classified->Message() << "\n";
+    // Messages carry server text; escaped, it cannot rewrite the user's screen.
+    out << "Error: " << base::EscapeControls(classified->Message(), true) << "\n";
   }
   out.flush();
   return classified->ExitCode();

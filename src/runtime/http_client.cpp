@@ -128,38 +128,23 @@ base::Result<RawResult> doRawFullOnce(const Context& ctx, const Request& req, co
     return base::Fail(base::Error::Prefix(req.method + " " + req.url, resp.error()));
   }
   if (resp->status_code >= 200 && resp->status_code <= 299) {
-    return RawResult{std::move(resp->body), resp->status_code, std::move(resp->header)};
+    return RawResult{std::move(resp->body), resp->status_code, std::move(resp->header), std::move(resp->url)};
   }
   return base::Fail(base::Error::Make<HTTPError>(req.method, req.url, resp->status_code, std::move(resp->body)));
 }
 
-}  // namespace
-
-base::Result<std::string> BaseURL(std::string_view hostname) {
-  std::string url(base::TrimSpace(hostname));
-  if (url.empty()) return base::Fail("empty hostname");
-  if (!url.starts_with("http://") && !url.starts_with("https://")) url = "https://" + url;
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
-}
-
-base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::string_view method,
-                                             std::string_view path, const RequestPayload& body,
-                                             const HostOptions& options) {
-  auto base_url = BaseURL(hostname);
-  if (!base_url) return std::unexpected(base_url.error());
+base::Result<ResolvedRequest> resolveRequestAt(const std::string& url, std::string_view method,
+                                               const RequestPayload& body, const HostOptions& options) {
   auto encoded = encodeRequestBody(body);
   if (!encoded) return std::unexpected(encoded.error());
-  auto req = newRequest(method, *base_url + std::string(path), std::move(encoded->bytes), encoded->content_type, options);
+  auto req = newRequest(method, url, std::move(encoded->bytes), encoded->content_type, options);
   if (!req) return std::unexpected(req.error());
   return ResolvedRequest{std::move(*req), std::move(encoded->content_type)};
 }
 
-base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
-                                  std::string_view path, const RequestPayload& body, const HostOptions& options) {
-  auto resolved = resolveRequest(hostname, method, path, body, options);
-  if (!resolved) return std::unexpected(resolved.error());
-  const Request& first = resolved->request;
+// One exchange of a built request, repeated once with a fresh credential after a 401.
+base::Result<RawResult> exchange(const Context& ctx, const ResolvedRequest& resolved, const HostOptions& options) {
+  const Request& first = resolved.request;
   auto result = doRawFullOnce(ctx, first, options);
   if (result || !options.refresh_auth) return result;
   const auto* http_error = result.error().As<HTTPError>();
@@ -170,9 +155,48 @@ base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname,
   HostOptions again = options;
   again.auth = std::move(*fresh);
   again.refresh_auth = nullptr;
-  auto retry = newRequest(first.method, first.url, first.body, resolved->content_type, again);
+  auto retry = newRequest(first.method, first.url, first.body, resolved.content_type, again);
   if (!retry) return std::unexpected(retry.error());
   return doRawFullOnce(ctx, *retry, again);
+}
+
+}  // namespace
+
+base::Result<std::string> BaseURL(std::string_view hostname) {
+  std::string_view host = base::TrimSpace(hostname);
+  if (host.empty()) return base::Fail("empty hostname");
+  std::string url;
+  if (base::HasPrefixFold(host, "http://")) {
+    url = "http://" + std::string(host.substr(7));
+  } else if (base::HasPrefixFold(host, "https://")) {
+    url = "https://" + std::string(host.substr(8));
+  } else {
+    url = "https://" + std::string(host);
+  }
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::string_view method,
+                                             std::string_view path, const RequestPayload& body,
+                                             const HostOptions& options) {
+  auto base_url = BaseURL(hostname);
+  if (!base_url) return std::unexpected(base_url.error());
+  return resolveRequestAt(*base_url + std::string(path), method, body, options);
+}
+
+base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
+                                  std::string_view path, const RequestPayload& body, const HostOptions& options) {
+  auto resolved = resolveRequest(hostname, method, path, body, options);
+  if (!resolved) return std::unexpected(resolved.error());
+  return exchange(ctx, *resolved, options);
+}
+
+base::Result<RawResult> DoRawFullURL(const Context& ctx, const std::string& url, std::string_view method,
+                                     const RequestPayload& body, const HostOptions& options) {
+  auto resolved = resolveRequestAt(url, method, body, options);
+  if (!resolved) return std::unexpected(resolved.error());
+  return exchange(ctx, *resolved, options);
 }
 
 base::Result<std::string> DoRaw(const Context& ctx, std::string_view hostname, std::string_view method,

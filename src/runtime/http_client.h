@@ -53,6 +53,7 @@ struct RawResult {
   std::string body;
   int status_code = 0;
   Header header;
+  std::string url;  ///< of the request that got this answer; a Location resolves against it
 };
 
 /// A request as it would be sent: request.body holds the encoded bytes.
@@ -61,8 +62,9 @@ struct ResolvedRequest {
   std::string content_type;  ///< of the encoded body; "" without a body
 };
 
-/// "https://" + host unless it starts with "http://" or "https://" (case-sensitive),
-/// trimmed, trailing slashes removed. Fails with "empty hostname" for a blank one.
+/// "https://" + host unless it starts with "http://" or "https://" (in any case; the
+/// scheme is then written in lower case), trimmed, trailing slashes removed. Fails with
+/// "empty hostname" for a blank one.
 base::Result<std::string> BaseURL(std::string_view hostname);
 
 /// Builds the request: base URL + `path` (already escaped, query attached), the encoded
@@ -79,6 +81,11 @@ base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::str
 /// ...") and repeats the request once with it.
 base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
                                   std::string_view path, const RequestPayload& body, const HostOptions& options);
+
+/// DoRawFull to the absolute `url` as it is (a polled status location), with the same
+/// options, checks and 401 refresh.
+base::Result<RawResult> DoRawFullURL(const Context& ctx, const std::string& url, std::string_view method,
+                                     const RequestPayload& body, const HostOptions& options);
 
 /// DoRawFull's body. On a non-2xx status the error is the HTTPError, whose Body() holds
 /// the response body for callers reading an error document.

@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "base/text.h"
-#include "runtime/curl_lib.h"
 #include "runtime/curl_transport.h"
 #include "runtime/http_client.h"
 #include "runtime/retry.h"
 #include "runtime/trace.h"
+#include "runtime/url.h"
 
 namespace quarn::runtime {
 namespace {
@@ -20,27 +20,10 @@ base::Error redirectError(std::string message) {
   return base::Error::Make<TransportError>(TransportErrorKind::kRedirect, std::move(message));
 }
 
-// `location` resolved against `base` (RFC 3986), by libcurl's URL parser.
 base::Result<std::string> resolveLocation(const std::string& base, const std::string& location) {
-  auto url = CurlURL::Create();
-  if (!url) return std::unexpected(url.error());
-  if (url->SetURL(base) != CURLUE_OK || url->SetURL(location) != CURLUE_OK) {
-    return base::Fail(redirectError("failed to parse Location header " + base::Quote(location)));
-  }
-  auto [resolved, rc] = url->Part(CURLUPART_URL);
-  if (rc != CURLUE_OK) return base::Fail(redirectError("failed to parse Location header " + base::Quote(location)));
+  auto resolved = ResolveReference(base, location);
+  if (!resolved) return base::Fail(redirectError("failed to parse Location header " + base::Quote(location)));
   return resolved;
-}
-
-// scheme://host:port with the scheme's default port filled in; "" when it does not parse.
-std::string origin(const std::string& text) {
-  auto url = CurlURL::Create();
-  if (!url || url->SetURL(text) != CURLUE_OK) return "";
-  auto [scheme, rc1] = url->Part(CURLUPART_SCHEME);
-  auto [host, rc2] = url->Part(CURLUPART_HOST);
-  auto [port, rc3] = url->Part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  if (rc1 != CURLUE_OK || rc2 != CURLUE_OK) return "";
-  return base::ToLower(scheme) + "://" + base::ToLower(host) + ":" + port;
 }
 
 }  // namespace
@@ -49,6 +32,7 @@ base::Result<Response> Client::Do(const Context& parent, Request req) const {
   const Context ctx = parent.WithTimeout(timeout_);
   for (int followed = 0;; ++followed) {
     auto resp = chain_->RoundTrip(ctx, req);
+    if (resp) resp->url = req.url;
     if (!resp || !isRedirect(resp->status_code)) return resp;
     const std::string location = resp->header.Get("Location");
     if (location.empty()) return resp;
@@ -65,8 +49,8 @@ base::Result<Response> Client::Do(const Context& parent, Request req) const {
       req.header.Del("Content-Type");
       req.header.Del("Content-Length");
     }
-    const std::string from = origin(req.url);
-    if (from.empty() || from != origin(*next)) {
+    const auto from = URLOrigin(req.url);
+    if (!from || from != URLOrigin(*next)) {
       // Credentials belong to the origin they were issued for.
       req.header.Del("Authorization");
       req.header.Del("Www-Authenticate");

@@ -58,6 +58,8 @@ struct Response {
   std::string proto;   ///< "HTTP/1.1", "HTTP/2"
   Header header;
   std::string body;
+  /// The URL of the request that got this answer (the last one when redirects were followed).
+  std::string url;
   /// When the header block was complete; the trace measures up to here.
   std::optional<std::chrono::steady_clock::time_point> headers_at;
 };

@@ -136,8 +136,13 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
       if (!value) return Fail(value.error());
       if (!*value) continue;
       const std::string placeholder = "{" + p.name + "}";
+      const std::string text = operationStringValue(*value);
+      // Escaping leaves dots alone, and a dot segment would name another resource.
+      if (text == "." || text == "..") {
+        return Fail("invalid value " + Quote(text) + " for --" + p.flag + ": a path segment cannot be \".\" or \"..\"");
+      }
       if (size_t at = target.find(placeholder); at != std::string::npos) {
-        target.replace(at, placeholder.size(), escapePathSegment(operationStringValue(*value)));
+        target.replace(at, placeholder.size(), escapePathSegment(text));
       }
       continue;
     }
@@ -187,7 +192,7 @@ base::Result<InvokeResult> InvokeOperation(const Context& ctx, const InvocationI
     if (!first) return Fail(first.error());
     const std::string location = first->header.Get("Location");
     if (first->status_code == 202 && !location.empty()) {
-      auto done = PollUntilDone(ctx, inv.host, location, resolved->options);
+      auto done = PollUntilDone(ctx, inv.host, first->url, location, resolved->options);
       if (!done) return Fail(done.error());
       return InvokeResult{std::move(*done), std::nullopt};
     }

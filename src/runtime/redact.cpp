@@ -27,8 +27,10 @@ bool isMediaToken(std::string_view s) {
   return !s.empty() && std::ranges::all_of(s, [](char c) { return isMediaTokenChar(static_cast<unsigned char>(c)); });
 }
 
-// Masks `value` in place; `last` is the name of the member holding it (nullptr at the
-// root). Array elements keep the name of their array.
+// Masks `value` in place and tells whether a member was masked; `last` is the name of the
+// member holding it (nullptr at the root). Array elements keep the name of their array.
+// Sensitive name=value pairs inside strings are masked too, since the document is shown
+// re-encoded only when a member was.
 bool redactJSONAt(nlohmann::json& value, const std::string* last) {
   bool changed = false;
   if (value.is_object()) {
@@ -50,6 +52,9 @@ bool redactJSONAt(nlohmann::json& value, const std::string* last) {
     }
   } else if (value.is_array()) {
     for (auto& element : value) changed = redactJSONAt(element, last) || changed;
+  } else if (value.is_string()) {
+    auto& text = value.get_ref<std::string&>();
+    text = redactDebugText(text);
   }
   return changed;
 }
@@ -162,7 +167,15 @@ bool isSensitiveHeader(std::string_view name, std::string_view credential_header
 std::map<std::string, std::string> redactHeaders(const Header& header, std::string_view credential_header) {
   std::map<std::string, std::string> out;
   for (const auto& [name, values] : header) {
-    out[name] = isSensitiveHeader(name, credential_header) ? std::string(kRedacted) : base::Join(values, ", ");
+    if (isSensitiveHeader(name, credential_header)) {
+      out[name] = std::string(kRedacted);
+      continue;
+    }
+    // A URL in a header (Location, Link) shows its query as the request line does.
+    std::vector<std::string> shown;
+    shown.reserve(values.size());
+    for (const auto& value : values) shown.push_back(redactURLQuery(value));
+    out[name] = base::Join(shown, ", ");
   }
   return out;
 }

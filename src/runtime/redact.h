@@ -27,8 +27,8 @@ bool isDebugEnvVarContainer(std::string_view name);
 std::optional<std::string> mediaTypeOf(std::string_view content_type);
 
 /// `body` with its secrets masked: for exactly application/json, sensitive members and
-/// the values of environment-variable pairs become "***" and the document is re-encoded
-/// compactly with sorted keys; otherwise (or when nothing was masked that way, or the
+/// the values of environment-variable pairs become "***", sensitive name=value pairs inside
+/// strings are masked, and the document is re-encoded compactly with sorted keys; otherwise (or when nothing was masked that way, or the
 /// JSON does not parse) sensitive name=value pairs of the text are masked.
 std::string redactDebugBody(std::string_view content_type, std::string_view body);
 
@@ -44,7 +44,8 @@ std::string redactURLQuery(std::string_view url);
 /// carries the exchange's credential (`credential_header`, may be empty).
 bool isSensitiveHeader(std::string_view name, std::string_view credential_header);
 
-/// Header name to shown value: "***" for sensitive headers, else the values joined by ", ".
+/// Header name to shown value: "***" for sensitive headers, else the values, with sensitive
+/// query values of URLs masked, joined by ", ".
 std::map<std::string, std::string> redactHeaders(const Header& header, std::string_view credential_header);
 
 }  // namespace quarn::runtime

@@ -12,17 +12,19 @@ namespace {
 void writeHeaders(std::ostream& out, std::string_view prefix, const Header& header,
                   std::string_view credential_header) {
   for (const auto& [name, shown] : redactHeaders(header, credential_header)) {
-    out << prefix << ' ' << name << ": " << shown << '\n';
+    out << prefix << ' ' << name << ": " << base::EscapeControls(shown) << '\n';
   }
 }
 
-// Shows at most limit + 1 bytes of a text body; the body itself is not touched.
+// Shows at most limit + 1 bytes of a text body, masked as a whole first: a cut document
+// would no longer parse as JSON and would keep its secret members. The body itself is not
+// touched.
 void traceBody(std::ostream& out, std::string_view prefix, const Header& header, std::string_view body,
                size_t limit) {
   const std::string content_type = header.Get("Content-Type");
   if (body.empty() || !isTextContent(content_type)) return;
-  std::string_view peek = body.substr(0, limit + 1);
-  dumpBody(out, prefix, redactDebugBody(content_type, peek), limit);
+  const std::string masked = redactDebugBody(content_type, body);
+  dumpBody(out, prefix, std::string_view(masked).substr(0, limit + 1), limit);
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ base::Result<Response> debugTransport::RoundTrip(const Context& ctx, const Reque
     return resp;
   }
   auto elapsed = resp->headers_at.value_or(std::chrono::steady_clock::now()) - start;
-  out << "< " << resp->status << " (" << base::FormatDuration(elapsed) << ")\n";
+  out << "< " << base::EscapeControls(resp->status) << " (" << base::FormatDuration(elapsed) << ")\n";
   writeHeaders(out, "<", resp->header, credential_header_);
   traceBody(out, "<", resp->header, resp->body, kResponseBodyPeek);
   out << '\n';
@@ -63,10 +65,10 @@ void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes
   if (bytes.empty()) return;
   if (bytes.size() > limit) {
     out << prefix << " [body at least " << bytes.size() << " bytes, showing first " << limit << "]\n"
-        << bytes.substr(0, limit) << '\n';
+        << base::EscapeControls(bytes.substr(0, limit), true) << '\n';
     return;
   }
-  out << prefix << " [body " << bytes.size() << " bytes]\n" << bytes << '\n';
+  out << prefix << " [body " << bytes.size() << " bytes]\n" << base::EscapeControls(bytes, true) << '\n';
 }
 
 }  // namespace quarn::runtime

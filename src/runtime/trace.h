@@ -41,7 +41,8 @@ bool isTextContent(std::string_view content_type);
 
 /// Writes the body block: nothing for no bytes; "<prefix> [body N bytes]" and the bytes,
 /// or, past `limit`, "<prefix> [body at least N bytes, showing first <limit>]" and the
-/// first `limit` bytes; each followed by a line break.
+/// first `limit` bytes; each followed by a line break. Control characters other than line
+/// breaks and tabs are shown escaped, so a body cannot drive the terminal.
 void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes, size_t limit);
 
 }  // namespace quarn::runtime

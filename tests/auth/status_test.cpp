@@ -13,6 +13,10 @@ TEST(MaskSecret, LastFourBytesOnlyBeyondEight) {
   EXPECT_EQ(maskSecret("abcdefgh"), "****");
   EXPECT_EQ(maskSecret("abcdefghi"), "****fghi");
   EXPECT_EQ(maskSecret("key-12345678"), "****5678");
+  // Characters, not bytes: a cut UTF-8 sequence would show as garbage.
+  EXPECT_EQ(maskSecret("abcdefgh\u00e9\u00e9"), "****gh\u00e9\u00e9");
+  EXPECT_EQ(maskSecret("abcdefgh\U0001F511"), "****fgh\U0001F511");
+  EXPECT_EQ(maskSecret("abcdefgh\x1b[2J"), "****\\x1b[2J");
 }
 
 TEST(PrintStatus, Blocks) {

@@ -31,6 +31,32 @@ TEST(QuoteTest, EscapesLikeAPrintfQuote) {
   for (const auto& [in, want] : cases) EXPECT_EQ(Quote(in), want) << testing::PrintToString(in);
 }
 
+TEST(EscapeControlsTest, OnlyWhatCanDriveATerminalIsEscaped) {
+  struct Case {
+    std::string in;
+    bool keep_line_breaks;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"plain text, ünïcode \\ and \"quotes\"", false, "plain text, ünïcode \\ and \"quotes\""},
+      {"\x1b[2J\x1b]0;title\x07", false, "\\x1b[2J\\x1b]0;title\\a"},
+      {"a\rb\nc\td", false, "a\\rb\\nc\\td"},
+      {"a\rb\nc\td", true, "a\\rb\nc\td"},
+      {"crlf\r\nend\r", true, "crlf\r\nend\\r"},
+      {"csi \u009b31m and del \x7f", false, "csi \\u009b31m and del \\x7f"},
+      {"bad \xff\xfe byte", false, "bad \\xff\\xfe byte"},
+      {std::string("nul \0 byte", 10), false, "nul \\x00 byte"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.in, c.keep_line_breaks), c.want) << c.in;
+}
+
+TEST(HasPrefixFoldTest, AsciiCaseIgnored) {
+  EXPECT_TRUE(HasPrefixFold("HTTP://x", "http://"));
+  EXPECT_TRUE(HasPrefixFold("http://x", "HTTP://"));
+  EXPECT_FALSE(HasPrefixFold("http:/", "http://"));
+  EXPECT_FALSE(HasPrefixFold("https://x", "http://"));
+}
+
 TEST(FormatListTest, BracketsAndBlanks) {
   EXPECT_EQ(FormatList({}), "[]");
   const std::vector<std::string> one{"a"};

@@ -33,7 +33,8 @@ TEST(BaseURL, Forms) {
       {"  example.com///  ", "https://example.com"},
       {"http://localhost:8080/", "http://localhost:8080"},
       {"https://example.com/api/", "https://example.com/api"},
-      {"HTTP://example.com", "https://HTTP://example.com"},
+      {"HTTP://example.com", "http://example.com"},
+      {" HttpS://example.com/ ", "https://example.com"},
       {"", nullptr},
       {" \t ", nullptr},
   };
@@ -187,6 +188,19 @@ TEST_F(Exchange, SuccessCarriesBodyStatusAndCanonicalHeaders) {
   EXPECT_EQ(r->header.Get("X-Custom"), "v");
   EXPECT_NE(r->header.Fields().find("X-Custom"), r->header.Fields().end());
   EXPECT_EQ(r->header.Get("Content-Type"), "application/json");
+}
+
+TEST_F(Exchange, TheTargetGoesOutExactlyAsBuilt) {
+  // No dot-segment removal on the way: the request reaches the resource a dry run names.
+  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/status/../ok/./x", {}, opts_);
+  ASSERT_FALSE(r);  // no route: httplib answers 404 for the literal target
+  ASSERT_EQ(server_.RequestCount(), 1u);
+  EXPECT_EQ(server_.Requests()[0].target, "/status/../ok/./x");
+
+  auto at = DoRawFullURL(kCtx, server_.URL() + "/ok", "GET", {}, opts_);
+  ASSERT_TRUE(at) << at.error().Message();
+  EXPECT_EQ(at->url, server_.URL() + "/ok");
+  EXPECT_EQ(at->body, R"({"ok":true})");
 }
 
 TEST_F(Exchange, NonSuccessStatusesBecomeHTTPErrors) {

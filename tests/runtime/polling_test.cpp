@@ -40,7 +40,7 @@ class PollTest : public ::testing::Test {
   }
 
   base::Result<std::string> poll(const std::string& location) {
-    return PollUntilDone(kCtx, server_.URL(), location, options_, settings_);
+    return PollUntilDone(kCtx, server_.URL(), server_.URL() + "/api/v1/start", location, options_, settings_);
   }
   std::vector<std::string> targets() const {
     std::vector<std::string> out;
@@ -144,6 +144,52 @@ TEST_F(PollTest, ALaterLocationOnAnotherHostIsRefused) {
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 
+// Hostile status locations: each resolves against the URL of the request that returned
+// it, and the credential only ever reaches the host's own origin.
+TEST(PollUntilDone, LocationsResolveAgainstTheRequestAndStayOnTheOrigin) {
+  TestServer server;
+  server.Routes().Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("done", "text/plain"); });
+  server.Start();
+  const std::string url = server.URL();
+  const std::string port = std::to_string(server.Port());
+  struct Case {
+    std::string host;
+    std::string from;
+    std::string location;
+    std::string want_target;  // "" = refused as cross-host, nothing sent
+  };
+  const Case cases[] = {
+      {url, url + "/api/v1/x", "1/steal", "/api/v1/1/steal"},
+      {url, url + "/api/v1/x", "@localhost/steal", "/api/v1/@localhost/steal"},
+      {url, url + "/api/v1/x", ".evil.example/x", "/api/v1/.evil.example/x"},
+      {url, url + "/api/v1/x", "ops/7", "/api/v1/ops/7"},
+      {url, url + "/api/v1/x", "?step=2", "/api/v1/x?step=2"},
+      {url, url + "/api/v1/x", "//other.example/x", ""},
+      {url, url + "/api/v1/x", "//127.0.0.1:" + port + "/ops/1", "/ops/1"},
+      {url, url + "/api/v1/x", "http://user:pw@127.0.0.1:" + port + "/ops/1#frag", "/ops/1"},
+      {url + "/base", url + "/base/api/v1/x", url + "/ops/7", "/ops/7"},
+      {url + "/base", url + "/base/api/v1/x", "/base/ops/7", "/base/ops/7"},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    HostOptions options;
+    options.auth = std::make_shared<BearerAuth>("secret-token");
+    auto body = PollUntilDone(kCtx, c.host, c.from, c.location, options);
+    const auto requests = server.Requests();
+    if (c.want_target.empty()) {
+      ASSERT_FALSE(body) << c.location;
+      EXPECT_EQ(body.error().Message(), "cross-host polling location " + base::Quote(c.location));
+      EXPECT_EQ(requests.size(), seen) << c.location;
+      continue;
+    }
+    ASSERT_TRUE(body) << c.location << ": " << body.error().Message();
+    ASSERT_EQ(requests.size(), seen + 1) << c.location;
+    EXPECT_EQ(requests.back().target, c.want_target) << c.location;
+    EXPECT_EQ(requests.back().Header("Authorization"), "Bearer secret-token") << c.location;
+    seen = requests.size();
+  }
+}
+
 // Answers 200 to everything and remembers the URLs it was asked for.
 struct RecordingTransport : Transport {
   std::vector<std::string> urls;
@@ -178,7 +224,8 @@ TEST(PollUntilDone, DefaultPortsCountAsWritten) {
     auto transport = std::make_shared<RecordingTransport>();
     HostOptions options;
     options.transport = transport;
-    auto body = PollUntilDone(kCtx, c.host, c.location, options);
+    auto base = BaseURL(c.host);
+    auto body = PollUntilDone(kCtx, c.host, (base ? *base : std::string()) + "/start", c.location, options);
     if (c.want_url == nullptr) {
       ASSERT_FALSE(body) << c.host << " " << c.location;
       EXPECT_EQ(body.error().Message(), std::string("cross-host polling location \"") + c.location + "\"");
@@ -198,23 +245,20 @@ TEST(PollUntilDone, UnreadableLocationsAndHosts) {
   };
   const Case cases[] = {
       {"", "/ops/1", "empty hostname"},
-      {"example.com", "/ops/%zz", R"(parse polling location: parse "/ops/%zz": invalid URL escape "%zz")"},
-      {"example.com", "/ops/%4", R"(parse polling location: parse "/ops/%4": invalid URL escape "%4")"},
-      {"example.com", ":ops", R"(parse polling location: parse ":ops": missing protocol scheme)"},
       {"example.com", "a:b/c", "cross-host polling location \"a:b/c\""},
       {"example.com", "ops:1/x", "cross-host polling location \"ops:1/x\""},
-      {"example.com", "/ops/1\n", R"(parse polling location: parse "/ops/1\n": invalid control character in URL)"},
+      {"example.com", "http:other/x", "cross-host polling location \"http:other/x\""},
+      {"example.com", "/ops/1\n", R"(parse polling location: parse "/ops/1\n": bad path)"},
       {"example.com", "https://example.com:x/ops",
-       R"(parse polling location: parse "https://example.com:x/ops": invalid port ":x" after host)"},
-      {"example.com", "https://[::1/ops", R"(parse polling location: parse "https://[::1/ops": missing ']' in host)"},
-      {"example.com", "1a:b",
-       R"(parse polling location: parse "1a:b": first path segment in URL cannot contain colon)"},
+       R"(parse polling location: parse "https://example.com:x/ops": port number was not a decimal number between 0 and 65535)"},
+      {"example.com", "https://[::1/ops", R"(parse polling location: parse "https://[::1/ops": bad IPv6 address)"},
   };
   for (const Case& c : cases) {
     auto transport = std::make_shared<RecordingTransport>();
     HostOptions options;
     options.transport = transport;
-    auto body = PollUntilDone(kCtx, c.host, c.location, options);
+    auto base = BaseURL(c.host);
+    auto body = PollUntilDone(kCtx, c.host, (base ? *base : std::string()) + "/start", c.location, options);
     ASSERT_FALSE(body) << c.location;
     EXPECT_EQ(body.error().Message(), c.want);
     EXPECT_TRUE(transport->urls.empty());
@@ -276,7 +320,7 @@ TEST_F(PollTest, CancellationDuringAWaitEndsThePolling) {
   serve("/ops/1", 5);
   server_.Start();
 
-  auto body = PollUntilDone(ctx, server_.URL(), "/ops/1", options_, settings_);
+  auto body = PollUntilDone(ctx, server_.URL(), server_.URL() + "/", "/ops/1", options_, settings_);
   ASSERT_FALSE(body);
   EXPECT_TRUE(body.error().Is(ErrCanceled())) << body.error().Message();
   EXPECT_EQ(body.error().Message(), "context canceled") << "the context's own error, not a failed next poll";
@@ -297,7 +341,7 @@ TEST_F(PollTest, WithoutASleepHookTheWaitWatchesTheContext) {
   });
 
   const auto start = std::chrono::steady_clock::now();
-  auto body = PollUntilDone(ctx, server_.URL(), "/ops/1", options_, settings_);
+  auto body = PollUntilDone(ctx, server_.URL(), server_.URL() + "/", "/ops/1", options_, settings_);
   canceller.join();
   ASSERT_FALSE(body);
   EXPECT_EQ(body.error().Message(), "context canceled");

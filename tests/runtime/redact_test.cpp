@@ -52,6 +52,9 @@ TEST(RedactDebugBody, Cases) {
        R"({"a":"\u003c\u0026\u003e","secret":"***"})"},
       {"nothing to mask: text masking replaces the whole field", "application/json",
        R"({ "q": "api_key=abc" })", R"({ "q": "api_key=***)"},
+      {"a masked member also masks pairs inside other strings", "application/json",
+       R"({"note":"api_key=abc&x=1","token":"t","list":["password=p"]})",
+       R"({"list":["password=***"],"note":"api_key=***&x=1","token":"***"})"},
       {"json that does not parse", "application/json", R"({"password":"p","x":)",
        R"({"password":"p","x":)"},
       {"problem+json is text masked only", "application/problem+json", R"({"token":"t"})", R"({"token":"t"})"},
@@ -88,8 +91,10 @@ TEST(RedactHeaders, SensitiveNamesAndTheCredentialHeader) {
   h.Set("Authorization", "Bearer t");
   h.Set("X-Tenant", "k");
   h.Set("Set-Cookie", "s");
+  h.Set("Location", "https://h/ops/1?access_token=X&page=2");
   EXPECT_EQ(redactHeaders(h, "x-tenant"), (std::map<std::string, std::string>{{"Accept", "application/json"},
                                                                              {"Authorization", "***"},
+                                                                             {"Location", "https://h/ops/1?access_token=***&page=2"},
                                                                              {"Set-Cookie", "***"},
                                                                              {"X-Multi", "a, b"},
                                                                              {"X-Tenant", "***"}}));

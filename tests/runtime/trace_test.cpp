@@ -58,6 +58,7 @@ TEST(DumpBody, BlockForms) {
       {"abc", 4, "< [body 3 bytes]\nabc\n"},
       {"abcd", 4, "< [body 4 bytes]\nabcd\n"},
       {"abcde", 4, "< [body at least 5 bytes, showing first 4]\nabcd\n"},
+      {"a\x1b[2Jb\r\nc", 16, "< [body 10 bytes]\na\\x1b[2Jb\r\nc\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
@@ -147,8 +148,8 @@ class TraceExchange : public ::testing::Test {
     server_.Start();
     opts_.debug = true;
     opts_.debug_out = &out_;
-    // 5000 bytes of JSON whose password member would be masked if it were whole.
-    big_ = R"({"password":"p","pad":")" + std::string(5000 - 26, 'x') + R"("})";
+    // 5000 bytes of JSON whose secret member comes after the part shown.
+    big_ = R"({"pad":")" + std::string(5000 - 34, 'x') + R"(","password":"hunter2"})";
   }
   TestServer server_;
   std::ostringstream out_;
@@ -178,13 +179,28 @@ TEST_F(TraceExchange, FormBodiesMaskSensitivePairs) {
   EXPECT_NE(out_.str().find("> [body 19 bytes]\npassword=***&user=a\n"), std::string::npos) << out_.str();
 }
 
-TEST_F(TraceExchange, ResponsePeekStopsAt4096Bytes) {
+TEST_F(TraceExchange, LargeBodiesAreMaskedWholeThenCut) {
   auto r = DoRawFull(kCtx, server_.URL(), "GET", "/big", {}, opts_);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, big_);
-  // The cut document does not parse, so only name=value masking applies to it.
   const std::string shown = big_.substr(0, 4096);
   EXPECT_NE(out_.str().find("< [body at least 4097 bytes, showing first 4096]\n" + shown + "\n\n"), std::string::npos);
+
+  // Every credential member of a request past the 1024 bytes shown stays masked, in the
+  // part shown and in the part cut.
+  out_.str("");
+  const std::string sent = R"({"a":")" + std::string(1100, 'a') + R"(","note":"api_key=abc","oldPassword":"old-pw",)"
+                           R"("refresh_token":"rt-1","secret":{"k":"v"}})";
+  ASSERT_TRUE(DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{sent}, opts_));
+  const std::string trace = out_.str();
+  EXPECT_NE(trace.find("> [body at least 1025 bytes, showing first 1024]\n"), std::string::npos) << trace;
+  const std::string masked = R"({"a":")" + std::string(1100, 'a') +
+                             R"(","note":"api_key=***","oldPassword":"***","refresh_token":"***","secret":"***"})";
+  EXPECT_NE(trace.find("< [body " + std::to_string(masked.size()) + " bytes]\n" + masked + "\n"), std::string::npos)
+      << trace;
+  for (const char* secret : {"abc", "old-pw", "rt-1", "\"v\"", "hunter2"}) {
+    EXPECT_EQ(trace.find(secret), std::string::npos) << secret << "\n" << trace;
+  }
 }
 
 TEST_F(TraceExchange, RequestPeekStopsAt1024Bytes) {
