@@ -53,8 +53,9 @@ class Reader {
     std::vector<std::pair<std::string, std::string>> out;
     YAML::Node v = Block(n, key);
     for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!it->second.IsScalar() && !it->second.IsNull()) mismatch(it->second, "string");
-      out.emplace_back(it->first.Scalar(), it->second.IsNull() ? "" : it->second.Scalar());
+      if (!it->first.IsScalar()) mismatch(it->first, "string");
+      else if (!it->second.IsScalar() && !it->second.IsNull()) mismatch(it->second, "string");
+      else out.emplace_back(it->first.Scalar(), it->second.IsNull() ? "" : it->second.Scalar());
     }
     return out;
   }
@@ -63,6 +64,17 @@ class Reader {
     if (!v || v.IsNull()) return {};
     if (!v.IsSequence()) return mismatch(v, "list"), std::vector<YAML::Node>{};
     return {v.begin(), v.end()};
+  }
+  /// The items of the list under key, each a mapping (a null item reads as an empty one):
+  /// looking a key up in a scalar item would make yaml-cpp throw.
+  std::vector<YAML::Node> Records(const YAML::Node& n, const char* key) {
+    std::vector<YAML::Node> out;
+    for (const YAML::Node& item : Seq(n, key)) {
+      if (item.IsNull()) out.emplace_back(YAML::NodeType::Map);
+      else if (!item.IsMap()) mismatch(item, "mapping");
+      else out.push_back(item);
+    }
+    return out;
   }
   /// The mapping under key; an empty node when absent or null.
   YAML::Node Block(const YAML::Node& n, const char* key) {
@@ -120,16 +132,16 @@ Manifest decode(const YAML::Node& root, Reader& r) {
 
   YAML::Node wf = r.Block(root, "workflow");
   m.workflow.version = r.Int(wf, "version");
-  for (const YAML::Node& c : r.Seq(wf, "commands")) {
+  for (const YAML::Node& c : r.Records(wf, "commands")) {
     WorkflowCommand cmd{r.Str(c, "use"), r.Strings(c, "aliases"), r.Str(c, "short"),
                         r.Str(c, "long"), r.Str(c, "example"), r.Bool(c, "hidden"),
                         r.Bool(c, "deprecated"), {}, {}, {}};
-    for (const YAML::Node& in : r.Seq(c, "inputs")) {
+    for (const YAML::Node& in : r.Records(c, "inputs")) {
       cmd.inputs.push_back({r.Str(in, "name"), r.Str(in, "flag"), r.Str(in, "type"), r.Str(in, "help"),
                             r.Bool(in, "required"), r.Str(in, "default"), r.Strings(in, "enum"),
                             r.Str(in, "format"), r.Bool(in, "deprecated")});
     }
-    for (const YAML::Node& s : r.Seq(c, "steps")) {
+    for (const YAML::Node& s : r.Records(c, "steps")) {
       cmd.steps.push_back({r.Str(s, "id"), r.Str(s, "uses"), r.StringMap(s, "params"),
                            r.StringMap(s, "set"), r.StringMap(s, "set_str")});
     }
@@ -258,6 +270,14 @@ base::Status validate(Manifest& m) {
   return {};
 }
 
+// The reader's complaint with its place, without the library's own prefix.
+base::Error readerError(const YAML::Exception& e) {
+  std::string where = e.mark.is_null() ? std::string()
+                                       : "line " + std::to_string(e.mark.line + 1) + ", column " +
+                                             std::to_string(e.mark.column + 1) + ": ";
+  return base::Error::Prefix("parse cli.yaml", base::Error::New(where + e.msg));
+}
+
 std::shared_mutex g_active_mutex;
 std::shared_ptr<const Manifest> g_active;
 
@@ -268,13 +288,19 @@ base::Result<Manifest> Load(std::string_view document) {
   try {
     root = YAML::Load(std::string(document));
   } catch (const YAML::Exception& e) {
-    return Fail(base::Error::Prefix("parse cli.yaml", base::Error::New(e.what())));
+    return Fail(readerError(e));
   }
   if (root && !root.IsNull() && !root.IsMap()) {
     return Fail(base::Error::Prefix("parse cli.yaml", base::Error::New("document is not a mapping")));
   }
   Reader reader;
-  Manifest m = root && root.IsMap() ? decode(root, reader) : Manifest{};
+  Manifest m;
+  try {
+    if (root && root.IsMap()) m = decode(root, reader);
+  } catch (const YAML::Exception& e) {
+    // The reader checks every shape it walks; this keeps a shape it missed an error too.
+    return Fail(readerError(e));
+  }
   if (!reader.error().empty()) {
     return Fail(base::Error::Prefix("parse cli.yaml", base::Error::New(reader.error())));
   }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
 namespace quarn::config {
 namespace {
 
@@ -113,6 +119,93 @@ TEST(Manifest, ReaderErrorsArePrefixed) {
   auto shape = Load("cli: {name: [a, b]}");
   ASSERT_FALSE(shape);
   EXPECT_TRUE(shape.error().Message().starts_with("parse cli.yaml: ")) << shape.error().Message();
+}
+
+TEST(Manifest, MalformedShapesAreLoaderErrors) {
+  struct Case {
+    const char* doc;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"cli: {name: x}\nworkflow: {commands: [x]}", "parse cli.yaml: line 2: cannot read \"x\" as mapping"},
+      {"cli: {name: x}\nworkflow: {commands: [[a]]}", "parse cli.yaml: line 2: cannot read a list as mapping"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, inputs: [n], steps: [{id: s, uses: op}]}]}",
+       "parse cli.yaml: line 2: cannot read \"n\" as mapping"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, steps: [s]}]}",
+       "parse cli.yaml: line 2: cannot read \"s\" as mapping"},
+      {"cli: {name: x}\nworkflow: {commands: [{use: a, steps: [{id: s, uses: op, params: {[k]: v}}]}]}",
+       "parse cli.yaml: line 2: cannot read a list as string"},
+      {"cli: {name: x}\nworkflow: {commands: [~]}", "workflow.commands[0].use must be a single command name"},
+      {"cli: {name: x}\nworkflow: {commands: {a: b}}", "parse cli.yaml: line 2: cannot read a mapping as list"},
+      {"cli: {name: x}\nauth: {validate: [a]}", "parse cli.yaml: line 2: cannot read a list as mapping"},
+  };
+  for (const Case& c : cases) {
+    auto m = Load(c.doc);
+    ASSERT_FALSE(m) << c.doc;
+    EXPECT_EQ(m.error().Message(), c.error) << c.doc;
+  }
+}
+
+// Every node of a complete manifest replaced in turn by a text, a list, a mapping and null:
+// each document loads or fails with the loader's own message, never by a reader exception.
+TEST(Manifest, EveryNodeReplacedByAnotherShapeIsHandled) {
+  const char* complete =
+      "cli: {name: x, short: s, config_dir: d, config_dir_env: E, host_env: H, command_path: auto}\n"
+      "auth:\n  default_type: bearer\n  api_key_header: X\n"
+      "  validate: {method: GET, path: /p, display: {username_field: u, fallback_field: f},"
+      " assert: {field: a, non_empty: true}}\n"
+      "  login: {type: oauth_device, start_path: /s, token_path: /t, refresh_path: /r}\n"
+      "update: {github: {owner: o, repo: r, asset: a}}\nskill: {bundle: true}\n"
+      "workflow:\n  version: 1\n  commands:\n"
+      "    - {use: c, aliases: [x], short: s, long: l, example: e, hidden: false, deprecated: false,\n"
+      "       inputs: [{name: n, flag: f, type: string, help: h, required: true, default: d, enum: [a],"
+      " format: f, deprecated: false}],\n"
+      "       steps: [{id: s, uses: op, params: {a: b}, set: {a: b}, set_str: {a: b}}],\n"
+      "       output: {from: s, list_path: l, default_columns: [a], response_media_type: m}}\n";
+  ASSERT_TRUE(Load(complete));
+
+  // Paths to every node, as map keys and list indexes.
+  using Path = std::vector<std::variant<std::string, size_t>>;
+  std::vector<Path> paths;
+  auto walk = [&](auto&& self, const YAML::Node& node, Path path) -> void {
+    if (!path.empty()) paths.push_back(path);
+    if (node.IsMap()) {
+      for (const auto& kv : node) {
+        Path next = path;
+        next.emplace_back(kv.first.Scalar());
+        self(self, kv.second, next);
+      }
+    } else if (node.IsSequence()) {
+      for (size_t i = 0; i < node.size(); ++i) {
+        Path next = path;
+        next.emplace_back(i);
+        self(self, node[i], next);
+      }
+    }
+  };
+  walk(walk, YAML::Load(complete), {});
+  ASSERT_GT(paths.size(), 60u);
+
+  const char* shapes[] = {"text", "[a, b]", "{k: v}", "~"};
+  for (const Path& path : paths) {
+    for (const char* shape : shapes) {
+      YAML::Node root = YAML::Load(complete);
+      YAML::Node cur = root;
+      for (size_t i = 0; i + 1 < path.size(); ++i) {
+        if (const auto* key = std::get_if<std::string>(&path[i])) cur.reset(cur[*key]);
+        else cur.reset(cur[std::get<size_t>(path[i])]);
+      }
+      if (const auto* key = std::get_if<std::string>(&path.back())) cur[*key] = YAML::Load(shape);
+      else cur[std::get<size_t>(path.back())] = YAML::Load(shape);
+      const std::string doc = YAML::Dump(root);
+      auto m = Load(doc);
+      // A reader exception would surface with the reader's column; the loader's own shape
+      // messages name only the line.
+      if (!m) {
+        EXPECT_EQ(m.error().Message().find(", column "), std::string::npos) << doc << "\n" << m.error().Message();
+      }
+    }
+  }
 }
 
 TEST(Manifest, EmbeddedDocumentLoadsAsDescribed) {
