@@ -9,6 +9,7 @@
 #include "auth/validate.h"
 #include "base/text.h"
 #include "config/hosts.h"
+#include "config/hosts_update.h"
 #include "runtime/auth_scheme.h"
 #include "runtime/host_resolution.h"
 
@@ -53,9 +54,11 @@ base::Result<Target> chooseTarget(cli::Command& cmd, const LoginFlags& flags, In
     hostname = std::move(*answer);
   }
   if (hostname.empty()) return base::Fail("hostname is required (use --hostname)");
+  auto host = config::ValidHostname(hostname);
+  if (!host) return std::unexpected(host.error());
 
   Target t;
-  t.host = config::NormalizeHostname(hostname);
+  t.host = std::move(*host);
   t.type = base::ToLower(base::TrimSpace(flags.auth_type));
   t.insecure = runtime::rootBool(cmd, "insecure");
   if (flags.device_auth) {
@@ -154,10 +157,10 @@ base::Status runLogin(cli::Command& cmd, const LoginFlags& flags, const LoginSet
   QUARN_TRY(readCredential(cmd, in, flags, settings, *target, entry));
   if (!flags.skip_validate) QUARN_TRY(validate(cmd, settings, *target, entry));
 
-  auto hosts = config::LoadHosts();
-  if (!hosts) return std::unexpected(hosts.error());
-  hosts->Set(target->host, std::move(entry));
-  QUARN_TRY(hosts->Save());
+  auto update = config::HostsUpdate::Begin();
+  if (!update) return std::unexpected(update.error());
+  update->Current().Set(target->host, std::move(entry));
+  QUARN_TRY(update->Save());
   cmd.Err() << "✓ Logged in to " << target->host << "\n" << std::flush;
   return {};
 }

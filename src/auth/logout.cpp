@@ -3,16 +3,17 @@
 #include <ostream>
 
 #include "base/text.h"
-#include "config/hosts.h"
+#include "config/hosts_update.h"
 #include "runtime/host_resolution.h"
 
 namespace quarn::auth {
 
 base::Status runLogout(cli::Command& cmd) {
   std::string target = runtime::rootString(cmd, "hostname");
-  auto hosts = config::LoadHosts();
-  if (!hosts) return std::unexpected(hosts.error());
-  const std::vector<std::string> names = hosts->Names();
+  auto update = config::HostsUpdate::Begin();
+  if (!update) return std::unexpected(update.error());
+  config::Hosts& hosts = update->Current();
+  const std::vector<std::string> names = hosts.Names();
   if (names.empty()) return base::Fail("not logged in to any host");
   if (target.empty()) {
     if (names.size() != 1) {
@@ -20,8 +21,8 @@ base::Status runLogout(cli::Command& cmd) {
     }
     target = names.front();
   }
-  if (!hosts->Delete(target)) return base::Fail("not logged in to " + target);
-  QUARN_TRY(hosts->Save());
+  if (!hosts.Delete(target)) return base::Fail("not logged in to " + target);
+  QUARN_TRY(update->Save());
   cmd.Err() << "✓ Logged out of " << target << "\n" << std::flush;
   return {};
 }

@@ -99,10 +99,7 @@ std::string doubleQuoted(std::string_view s) {
   return out;
 }
 
-std::string stringScalar(std::string_view raw) {
-  const std::string s = ToValidUtf8(raw);
-  return canBePlain(s) ? s : doubleQuoted(s);
-}
+std::string stringScalar(std::string_view raw) { return YamlString(ToValidUtf8(raw)); }
 
 class Emitter {
  public:
@@ -224,6 +221,10 @@ class Emitter {
 }  // namespace
 
 Result<std::string> WriteYaml(const nlohmann::json& value) { return Emitter().Run(value); }
+
+std::string YamlString(std::string_view text) {
+  return canBePlain(text) ? std::string(text) : doubleQuoted(text);
+}
 
 bool NaturalLess(std::string_view a, std::string_view b) {
   const std::vector<char32_t> ar = runes(a);

@@ -20,6 +20,11 @@ namespace quarn::base {
 /// Fails only for binary or discarded values, with "yaml: unsupported value: binary".
 [[nodiscard]] Result<std::string> WriteYaml(const nlohmann::json& value);
 
+/// `text`, which must be valid UTF-8, as one YAML scalar that YAML 1.1 and 1.2 readers both
+/// read back as exactly that string: plain where that is safe, otherwise double-quoted with
+/// every control, line-separator and byte-order character escaped.
+[[nodiscard]] std::string YamlString(std::string_view text);
+
 /// Natural order of mapping keys, compared character by character: two differing letters
 /// by code point; a letter against a non-letter puts the non-letter first, except right
 /// after a shared digit, where the letter comes first; otherwise the digit runs starting

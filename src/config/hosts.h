@@ -30,9 +30,16 @@ struct HostEntry {
   bool operator==(const HostEntry&) const = default;
 };
 
-/// The one normal form of a hostname: trimmed, every trailing "/" removed, a leading
-/// "https://" removed, a leading "http://" kept (in lower case; schemes match in any case).
+/// The one normal form of a hostname: trimmed of white space (Unicode's too), every
+/// trailing "/" removed, a leading "https://" removed, a leading "http://" kept (in lower
+/// case; schemes match in any case).
 std::string NormalizeHostname(std::string_view host);
+
+/// NormalizeHostname(host) for a host a user names to log in to. Fails with
+/// "invalid hostname %q: it names no host" when nothing but blanks, slashes or a scheme is
+/// left, "... it contains a control character" for characters that are not printable, and
+/// "... it is not UTF-8 text" for other bytes.
+base::Result<std::string> ValidHostname(std::string_view host);
 
 /// The hosts file in memory, keyed by normalised hostname.
 class Hosts {
@@ -54,7 +61,10 @@ class Hosts {
   /// Writes the whole record to Path(): parent directories are created with 0700, the
   /// file is written to a 0600 temporary beside its target, synced and renamed over it,
   /// so a failure leaves the previous file intact. A symbolic link at Path() is kept and
-  /// its target replaced. Errors are returned unchanged.
+  /// its target replaced. The text is read back before it is written; one that would not
+  /// give back exactly these entries fails with "save <path>: ..." and writes nothing.
+  /// Other errors are returned unchanged. Writers that read the file first go through
+  /// HostsUpdate (hosts_update.h), so concurrent commands do not undo each other.
   [[nodiscard]] base::Status Save() const;
 
   [[nodiscard]] const std::string& Path() const { return path_; }
@@ -67,7 +77,8 @@ class Hosts {
 };
 
 /// Reads the hosts file at HostsPath(). A missing or empty file is an empty record;
-/// a file that does not parse fails with "parse <path>: <parser message>".
+/// a file that does not parse, or holds bytes YAML text cannot carry, fails with
+/// "parse <path>: <reason>".
 base::Result<Hosts> LoadHosts();
 
 /// LoadHosts() for an explicit file path.

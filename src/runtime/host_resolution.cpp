@@ -73,7 +73,7 @@ base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, co
   const bool insecure = stored->insecure || rootBool(cmd, "insecure");
   config::HostEntry entry = *stored;
   if (allow_refresh) {
-    auto refreshed = refreshHostAuthIfNeeded(ctx, *host, *hosts, insecure, entry);
+    auto refreshed = refreshHostAuthIfNeeded(ctx, *host, insecure, entry);
     if (!refreshed) return std::unexpected(refreshed.error());
     entry = std::move(*refreshed);
   }
@@ -105,7 +105,7 @@ base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd,
   config::HostEntry entry = *stored;
   if (allow_refresh) {
     // A public operation still works with the token as loaded.
-    if (auto refreshed = refreshHostAuthIfNeeded(ctx, *host, *hosts, insecure, entry)) entry = std::move(*refreshed);
+    if (auto refreshed = refreshHostAuthIfNeeded(ctx, *host, insecure, entry)) entry = std::move(*refreshed);
   }
   auto auth = NewAuthFromHost(entry);
   if (!auth) return out;
@@ -125,7 +125,7 @@ RefreshAuthFunc refreshAuthFunc(std::string host, std::string token_in_use, bool
     if (!stored) return base::Fail(notAuthenticatedToHost(host));
     // Another process has already replaced the token this exchange used.
     if (!stored->oauth_token.empty() && stored->oauth_token != token_in_use) return NewAuthFromHost(*stored);
-    auto refreshed = refreshHostAuth(ctx, host, *hosts, insecure, *stored);
+    auto refreshed = refreshHostAuth(ctx, host, insecure, *stored);
     if (!refreshed) return std::unexpected(refreshed.error());
     return NewAuthFromHost(*refreshed);
   };

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "base/json.h"
+#include "config/hosts_update.h"
 #include "config/manifest.h"
+#include "runtime/host_resolution.h"
 #include "runtime/http_client.h"
 
 namespace quarn::runtime {
@@ -64,6 +66,12 @@ int64_t expiryAfter(int64_t now, int64_t lifetime) {
   return now > std::numeric_limits<int64_t>::max() - lifetime ? std::numeric_limits<int64_t>::max() : now + lifetime;
 }
 
+// Whether the credential stored now is no longer the one `used` carried: another process
+// refreshed it first, or the user logged in again.
+bool replacedSince(const config::HostEntry& stored, const config::HostEntry& used) {
+  return stored.oauth_token != used.oauth_token || stored.oauth_refresh_token != used.oauth_refresh_token;
+}
+
 // The refresh path of the active manifest, empty when refresh is not configured.
 std::string refreshPath() {
   const auto manifest = config::Active();
@@ -77,17 +85,16 @@ int64_t UnixNow() {
   return std::chrono::duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, config::Hosts& hosts,
-                                                        bool insecure, const config::HostEntry& entry,
-                                                        const UnixClock& now) {
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, bool insecure,
+                                                        const config::HostEntry& entry, const UnixClock& now) {
   bool due = !refreshPath().empty() && !entry.oauth_refresh_token.empty() && entry.oauth_expires_at != 0 &&
              entry.oauth_expires_at <= now() + kRefreshMarginSeconds;
   if (!due) return entry;
-  return refreshHostAuth(ctx, host, hosts, insecure, entry, now);
+  return refreshHostAuth(ctx, host, insecure, entry, now);
 }
 
-base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_view host, config::Hosts& hosts,
-                                                bool insecure, const config::HostEntry& entry, const UnixClock& now) {
+base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_view host, bool insecure,
+                                                const config::HostEntry& entry, const UnixClock& now) {
   const std::string path = refreshPath();
   if (path.empty() || entry.oauth_refresh_token.empty()) {
     const std::string name = config::Active()->cli.name;
@@ -95,41 +102,35 @@ base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_
                       std::string(host) + "`");
   }
 
+  // Held until the new token is saved: a second process refreshing this host waits here and
+  // then finds the new token instead of spending the old refresh token again, and one
+  // refreshing another host saves on top of this result rather than over it.
+  auto update = config::HostsUpdate::Begin();
+  if (!update) return std::unexpected(update.error());
+  auto stored = update->Current().Get(host);
+  if (!stored) return base::Fail(notAuthenticatedToHost(host));
+  if (replacedSince(*stored, entry)) return *stored;
+
   HostOptions options;
   options.insecure = insecure;
   options.timeout = seconds(10);
-  nlohmann::json body = {{"refresh_token", entry.oauth_refresh_token}};
+  nlohmann::json body = {{"refresh_token", stored->oauth_refresh_token}};
   auto answer = DoRaw(ctx, host, "POST", path, body, options);
-  if (!answer) {
-    // Another process holding the same refresh token may have won the race.
-    if (auto stored = refreshedByAnotherProcess(host, entry)) return *stored;
-    return std::unexpected(answer.error());
-  }
+  if (!answer) return std::unexpected(answer.error());
 
   auto token = decodeTokenResponse(*answer);
   if (!token) return base::Fail(base::Error::Prefix("decode refresh token response", token.error()));
   if (token->access_token.empty()) return base::Fail("refresh token response missing access_token");
 
-  config::HostEntry next = entry;
+  config::HostEntry next = std::move(*stored);
   next.auth_type = "bearer";
   next.oauth_token = token->access_token;
   if (!token->refresh_token.empty()) next.oauth_refresh_token = token->refresh_token;
   next.oauth_expires_at = token->expires_in > 0 ? expiryAfter(now(), token->expires_in) : 0;
 
-  hosts.Set(host, next);
-  QUARN_TRY(hosts.Save());
+  update->Current().Set(host, next);
+  QUARN_TRY(update->Save());
   return next;
-}
-
-std::optional<config::HostEntry> refreshedByAnotherProcess(std::string_view host, const config::HostEntry& used) {
-  auto hosts = config::LoadHosts();
-  if (!hosts) return std::nullopt;
-  auto stored = hosts->Get(host);
-  if (!stored || stored->auth_type != "bearer" || stored->oauth_token.empty()) return std::nullopt;
-  if (stored->oauth_token == used.oauth_token && stored->oauth_refresh_token == used.oauth_refresh_token) {
-    return std::nullopt;
-  }
-  return stored;
 }
 
 }  // namespace quarn::runtime

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 
 #include "base/error.h"
@@ -19,24 +18,22 @@ int64_t UnixNow();
 /// Refreshes `entry` when the active manifest names a refresh path, the entry has a
 /// refresh token and an expiry, and that expiry is at most 60 seconds away (or past).
 /// Otherwise returns `entry` unchanged. Errors are those of refreshHostAuth.
-base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, config::Hosts& hosts,
-                                                        bool insecure, const config::HostEntry& entry,
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, bool insecure,
+                                                        const config::HostEntry& entry,
                                                         const UnixClock& now = UnixNow);
 
-/// Exchanges the entry's refresh token for a new bearer token at the manifest's
-/// `auth.login.refresh_path`, stores the new entry in `hosts` and saves the file.
+/// Exchanges the refresh token of `entry`, the credential this process used, for a new
+/// bearer token at the manifest's `auth.login.refresh_path`, and stores the host's new
+/// entry. The whole exchange holds the hosts file's update lock (config::HostsUpdate) and
+/// starts from the file as it is then: when the host's token or refresh token there is no
+/// longer that of `entry` (another process refreshed first, or logged in again), the stored
+/// entry is returned and nothing is sent. Only this host's entry is changed.
 /// Fails with "refresh token unavailable; run `<cli> auth login ...`" without a refresh
-/// path or token; with the request's error (an HTTPError for a non-2xx answer) unless
-/// another process has meanwhile stored a newer token, which is then returned; with
-/// "decode refresh token response: ..." or "refresh token response missing
-/// access_token"; or with the hosts file's save error. Before the save, nothing is written.
-base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_view host, config::Hosts& hosts,
-                                                bool insecure, const config::HostEntry& entry,
-                                                const UnixClock& now = UnixNow);
-
-/// The bearer entry now stored for `host` when its token or refresh token differs from
-/// those of `used`, i.e. another process refreshed it; nullopt otherwise (also when the
-/// hosts file cannot be read).
-std::optional<config::HostEntry> refreshedByAnotherProcess(std::string_view host, const config::HostEntry& used);
+/// path or token; with "not authenticated to <host> ..." when the host was logged out
+/// meanwhile; with the request's error (an HTTPError for a non-2xx answer); with
+/// "decode refresh token response: ..." or "refresh token response missing access_token";
+/// or with the hosts file's lock, read or save error. Before the save, nothing is written.
+base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_view host, bool insecure,
+                                                const config::HostEntry& entry, const UnixClock& now = UnixNow);
 
 }  // namespace quarn::runtime

@@ -167,6 +167,13 @@ TEST_F(Login, FailuresLeaveTheHostsFileAsItWas) {
   const Case cases[] = {
       {{"auth", "login"}, " \n", "? Hostname: Error: hostname is required (use --hostname)\n", 1},
       {{"auth", "login", "--with-token"}, "tok", "Error: hostname is required (use --hostname)\n", 1},
+      {{"auth", "login", "--hostname", "   "}, "tok\n", "Error: invalid hostname \"   \": it names no host\n", 1},
+      {{"auth", "login"}, "//\n", "? Hostname: Error: invalid hostname \"//\": it names no host\n", 1},
+      {{"auth", "login", "--hostname", "https:///"}, "", "Error: invalid hostname \"https:///\": it names no host\n", 1},
+      {{"auth", "login", "--hostname", "a\x1b[2Jb"},
+       "tok\n",
+       "Error: invalid hostname \"a\\x1b[2Jb\": it contains a control or invisible character\n",
+       1},
       {{"auth", "login", "--hostname", h}, "\n", "Error: empty token\n", 1},
       {{"auth", "login", "--hostname", h, "--with-token"}, " \n ", "Error: empty token\n", 1},
       {{"auth", "login", "--hostname", h, "--auth-type", "basic"}, "\n", "? Username: Error: empty username\n", 1},
@@ -216,6 +223,16 @@ TEST_F(Login, ValidationWithoutAUserStoresNone) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "✓ Logged in to " + host_ + "\n");
   EXPECT_EQ(stored(host_)->user, "");
+}
+
+// The stored password is the one validation checked, byte for byte, also when it is not UTF-8
+// and needs quoting.
+TEST_F(Login, PasswordIsStoredAsValidated) {
+  const std::string password = "#p\xe9ss";
+  auto r = run({"auth", "login", "--hostname", host_, "--auth-type", "basic"}, "ada\n" + password + "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(server_.Requests().at(0).Header("Authorization"), "Basic YWRhOiNw6XNz");
+  EXPECT_EQ(stored(host_)->basic_password, password);
 }
 
 TEST_F(Login, SecondLoginReplacesTheWholeEntry) {

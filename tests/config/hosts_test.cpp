@@ -56,14 +56,52 @@ TEST(NormalizeHostname, Forms) {
       {"example.com", "example.com"},
       {"https://example.com/", "example.com"},
       {"http://example.com/", "http://example.com"},
-      {"HTTPS://example.com", "HTTPS://example.com"},
+      {"HTTPS://example.com", "example.com"},
+      {"HTTP://example.com", "http://example.com"},
       {"  example.com///  ", "example.com"},
       {"https://example.com:8443/api/", "example.com:8443/api"},
       {"Example.COM", "Example.COM"},
       {"https://", "https:"},
       {"", ""},
+      {"\u00a0example.com\u3000", "example.com"},
+      {"\u2003https://example.com/\u2028\n", "example.com"},
+      {"\u0085http://example.com\u202f", "http://example.com"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeHostname(c.in), c.want) << c.in;
+}
+
+TEST(ValidHostname, RefusesWhatNamesNoHostOrCannotBeShown) {
+  struct Case {
+    const char* in;
+    const char* want;  // the normal form, or the error
+    bool ok;
+  };
+  const Case cases[] = {
+      {"--- x", "--- x", true},
+      {" https://Example.com/ ", "Example.com", true},
+      {"münchen.example:8443", "münchen.example:8443", true},
+      {"   ", "invalid hostname \"   \": it names no host", false},
+      {"//", "invalid hostname \"//\": it names no host", false},
+      {"/", "invalid hostname \"/\": it names no host", false},
+      {"https://", "invalid hostname \"https://\": it names no host", false},
+      {"HTTP:///", "invalid hostname \"HTTP:///\": it names no host", false},
+      {"\u3000\u00a0", "invalid hostname \"\\u3000\\u00a0\": it names no host", false},
+      {"a\x01" "b", "invalid hostname \"a\\x01b\": it contains a control or invisible character", false},
+      {"a\nb", "invalid hostname \"a\\nb\": it contains a control or invisible character", false},
+      {"a\u0085b", "invalid hostname \"a\\u0085b\": it contains a control or invisible character", false},
+      {"a\u200bb", "invalid hostname \"a\\u200bb\": it contains a control or invisible character", false},
+      {"a\xff" "b", "invalid hostname \"a\\xffb\": it is not UTF-8 text", false},
+  };
+  for (const auto& c : cases) {
+    auto got = ValidHostname(c.in);
+    if (c.ok) {
+      ASSERT_TRUE(got) << c.in << ": " << got.error().Message();
+      EXPECT_EQ(*got, c.want);
+    } else {
+      ASSERT_FALSE(got) << c.in;
+      EXPECT_EQ(got.error().Message(), c.want);
+    }
+  }
 }
 
 TEST_F(HostsFile, MissingAndEmptyFilesLoadAsNoHosts) {

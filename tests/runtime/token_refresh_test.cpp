@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "config/hosts.h"
 #include "config/manifest.h"
@@ -49,20 +56,23 @@ class TokenRefresh : public ::testing::Test {
     entry_.user = "ada";
     entry_.login_type = "oauth_device";
     entry_.insecure = true;
-    auto hosts = config::LoadHosts();
-    ASSERT_TRUE(hosts);
-    hosts_ = std::move(*hosts);
-    hosts_.Set(host_, entry_);
-    ASSERT_TRUE(hosts_.Save());
+    store(host_, entry_);
     before_ = ReadFile(dir_.Join("hosts.yml"));
   }
 
   static int64_t now() { return kNow; }
+  // What another process (or a new login) leaves in the file.
+  static void store(const std::string& host, const config::HostEntry& e) {
+    auto hosts = config::LoadHosts();
+    ASSERT_TRUE(hosts) << hosts.error().Message();
+    hosts->Set(host, e);
+    ASSERT_TRUE(hosts->Save());
+  }
   base::Result<config::HostEntry> refreshIfNeeded(const config::HostEntry& e) {
-    return refreshHostAuthIfNeeded(Context::Background(), host_, hosts_, false, e, now);
+    return refreshHostAuthIfNeeded(Context::Background(), host_, false, e, now);
   }
   base::Result<config::HostEntry> refresh(const config::HostEntry& e) {
-    return refreshHostAuth(Context::Background(), host_, hosts_, false, e, now);
+    return refreshHostAuth(Context::Background(), host_, false, e, now);
   }
   std::string hostsFile() const { return ReadFile(dir_.Join("hosts.yml")); }
 
@@ -74,7 +84,6 @@ class TokenRefresh : public ::testing::Test {
   std::string answer_ = R"({"access_token":"new","refresh_token":"rt-new","expires_in":3600})";
   std::vector<std::string> bodies_;
   config::HostEntry entry_;
-  config::Hosts hosts_;
   std::string before_;
 };
 
@@ -96,6 +105,7 @@ TEST_F(TokenRefresh, RefreshesOnlyWithinTheLastMinute) {
     config::HostEntry e = entry_;
     e.oauth_expires_at = c.expires_at;
     e.oauth_refresh_token = c.refresh_token;
+    store(host_, e);
     auto r = refreshIfNeeded(e);
     ASSERT_TRUE(r) << r.error().Message();
     EXPECT_EQ(bodies_.size(), c.want_request ? 1u : 0u);
@@ -182,49 +192,146 @@ TEST_F(TokenRefresh, RejectedRefreshIsAnHTTPError) {
   EXPECT_EQ(hostsFile(), before_);
 }
 
-TEST_F(TokenRefresh, RejectedRefreshAdoptsWhatAnotherProcessStored) {
-  // The other process refreshed first and saved its new token.
+TEST_F(TokenRefresh, StartsFromTheStoredEntry) {
   config::HostEntry theirs = entry_;
   theirs.oauth_token = "theirs";
   theirs.oauth_refresh_token = "rt-theirs";
-  auto other = config::LoadHosts();
-  other->Set(host_, theirs);
-  ASSERT_TRUE(other->Save());
-
-  status_ = 400;
-  auto r = refresh(entry_);
-  ASSERT_TRUE(r) << r.error().Message();
-  EXPECT_EQ(r->oauth_token, "theirs");
-  EXPECT_EQ(bodies_.size(), 1u);
+  config::HostEntry rotated_only = entry_;
+  rotated_only.oauth_refresh_token = "rt-rotated";
+  config::HostEntry apikey;
+  apikey.auth_type = "apikey";
+  apikey.api_key = "key-1";
+  config::HostEntry renamed = entry_;
+  renamed.user = "grace";
+  struct Case {
+    const char* name;
+    config::HostEntry stored;
+    bool want_request;
+    std::string want_token;
+    std::string want_user;
+  };
+  const Case cases[] = {
+      {"another process refreshed first", theirs, false, "theirs", "ada"},
+      {"only the refresh token was rotated", rotated_only, false, "old", "ada"},
+      {"logged in again with an API key", apikey, false, "", ""},
+      {"the same credential with a new user name", renamed, true, "new", "grace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bodies_.clear();
+    store(host_, c.stored);
+    auto r = refresh(entry_);
+    ASSERT_TRUE(r) << r.error().Message();
+    EXPECT_EQ(bodies_.size(), c.want_request ? 1u : 0u);
+    EXPECT_EQ(r->oauth_token, c.want_token);
+    EXPECT_EQ(r->user, c.want_user);
+    EXPECT_EQ(*config::LoadHosts()->Get(host_), *r);
+  }
 }
 
-TEST_F(TokenRefresh, RefreshedByAnotherProcessNeedsAChangedBearerEntry) {
-  EXPECT_FALSE(refreshedByAnotherProcess(host_, entry_));  // unchanged
-  EXPECT_FALSE(refreshedByAnotherProcess("unknown.example", entry_));
-
-  config::HostEntry used = entry_;
-  used.oauth_refresh_token = "rt-older";
-  auto found = refreshedByAnotherProcess(host_, used);
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->oauth_refresh_token, "rt-old");
-
-  config::HostEntry apikey = entry_;
-  apikey.auth_type = "";  // stored without "bearer": not a refresh by another process
+TEST_F(TokenRefresh, LoggedOutOrUnreadableFileSendsNothing) {
   auto hosts = config::LoadHosts();
-  hosts->Set(host_, apikey);
+  ASSERT_TRUE(hosts->Delete(host_));
   ASSERT_TRUE(hosts->Save());
-  EXPECT_FALSE(refreshedByAnotherProcess(host_, used));
+  auto gone = refresh(entry_);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().Message(),
+            "not authenticated to " + host_ + " (run: telvio auth login --hostname " + host_ + ")");
 
   testing::WriteFile(dir_.Join("hosts.yml"), "{not yaml");
-  EXPECT_FALSE(refreshedByAnotherProcess(host_, used));
+  auto unreadable = refresh(entry_);
+  ASSERT_FALSE(unreadable);
+  EXPECT_TRUE(unreadable.error().Message().starts_with("parse " + dir_.Join("hosts.yml") + ": "))
+      << unreadable.error().Message();
+  EXPECT_TRUE(bodies_.empty());
 }
 
-TEST_F(TokenRefresh, TransportFailureWithoutAnotherWriterIsReturned) {
+TEST_F(TokenRefresh, TransportFailureIsReturned) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(testing::UnusedPort());
-  config::Hosts hosts = hosts_;
-  auto r = refreshHostAuth(Context::Background(), dead, hosts, false, entry_, now);
+  store(dead, entry_);
+  auto r = refreshHostAuth(Context::Background(), dead, false, entry_, now);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Message().starts_with("POST " + dead + "/oauth/refresh: ")) << r.error().Message();
+}
+
+// A token endpoint that rotates refresh tokens, accepts each one once, and answers slowly, so
+// that refreshes started together overlap.
+class RotatingTokenServer {
+ public:
+  explicit RotatingTokenServer(std::string prefix) : prefix_(std::move(prefix)) {
+    server_.Routes().Post("/oauth/refresh", [this](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::lock_guard lock(mu_);
+      auto doc = nlohmann::json::parse(req.body);
+      if (doc.value("refresh_token", "") != current_) {
+        res.status = 400;
+        res.set_content(R"({"error":"invalid_grant"})", "application/json");
+        return;
+      }
+      ++rotations_;
+      current_ = prefix_ + "-rt-" + std::to_string(rotations_);
+      nlohmann::json answer = {{"access_token", prefix_ + "-at-" + std::to_string(rotations_)},
+                               {"refresh_token", current_},
+                               {"expires_in", 3600}};
+      res.set_content(answer.dump(), "application/json");
+    });
+    server_.Start();
+  }
+  std::string URL() const { return server_.URL(); }
+  size_t Requests() const { return server_.RequestCount(); }
+  std::string Current() {
+    std::lock_guard lock(mu_);
+    return current_;
+  }
+
+ private:
+  std::string prefix_;
+  std::mutex mu_;
+  std::string current_ = "rt-old";
+  int rotations_ = 0;
+  testing::TestServer server_;
+};
+
+// Runs each call on its own thread, all at once, and waits for them.
+std::vector<base::Result<config::HostEntry>> concurrently(
+    const std::vector<std::function<base::Result<config::HostEntry>()>>& calls) {
+  std::vector<std::optional<base::Result<config::HostEntry>>> results(calls.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < calls.size(); ++i) threads.emplace_back([&, i] { results[i] = calls[i](); });
+  for (auto& t : threads) t.join();
+  std::vector<base::Result<config::HostEntry>> out;
+  for (auto& r : results) out.push_back(std::move(*r));
+  return out;
+}
+
+TEST_F(TokenRefresh, ConcurrentRefreshesOfTwoHostsKeepBothRotatedTokens) {
+  RotatingTokenServer a("a"), b("b");
+  store(a.URL(), entry_);
+  store(b.URL(), entry_);
+  auto results = concurrently({
+      [&] { return refreshHostAuth(Context::Background(), a.URL(), false, entry_, now); },
+      [&] { return refreshHostAuth(Context::Background(), b.URL(), false, entry_, now); },
+  });
+  for (const auto& r : results) ASSERT_TRUE(r) << r.error().Message();
+  auto hosts = config::LoadHosts();
+  ASSERT_TRUE(hosts);
+  EXPECT_EQ(hosts->Get(a.URL())->oauth_refresh_token, a.Current());
+  EXPECT_EQ(hosts->Get(b.URL())->oauth_refresh_token, b.Current());
+  EXPECT_EQ(hosts->Get(a.URL())->oauth_token, "a-at-1");
+  EXPECT_EQ(hosts->Get(b.URL())->oauth_token, "b-at-1");
+}
+
+TEST_F(TokenRefresh, ConcurrentRefreshesOfOneHostSpendTheRefreshTokenOnce) {
+  RotatingTokenServer a("a");
+  store(a.URL(), entry_);
+  auto refreshA = [&] { return refreshHostAuth(Context::Background(), a.URL(), false, entry_, now); };
+  auto results = concurrently({refreshA, refreshA, refreshA});
+  for (const auto& r : results) {
+    ASSERT_TRUE(r) << r.error().Message();
+    EXPECT_EQ(r->oauth_token, "a-at-1");
+  }
+  EXPECT_EQ(a.Requests(), 1u);
+  EXPECT_EQ(config::LoadHosts()->Get(a.URL())->oauth_refresh_token, "a-rt-1");
 }
 
 }  // namespace

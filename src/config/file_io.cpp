@@ -1,0 +1,130 @@
+#include "config/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace quarn::config {
+namespace fs = std::filesystem;
+namespace {
+
+// strerror text in the lower-case style of our messages ("permission denied").
+std::string errnoText(int err) {
+  std::string s = std::strerror(err);
+  if (s.size() > 1 && std::isupper(static_cast<unsigned char>(s[0])) &&
+      std::islower(static_cast<unsigned char>(s[1]))) {
+    s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  }
+  return s;
+}
+
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The file a write to `path` should replace: symbolic links are followed, so a link
+// (for example into a dotfiles repository) stays a link.
+base::Result<fs::path> writeTarget(const fs::path& path) {
+  fs::path target = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    std::error_code ec;
+    fs::path link = fs::read_symlink(target, ec);
+    if (ec) return base::Fail("readlink " + target.string() + ": " + errnoText(ec.value()));
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return base::Fail("save " + path.string() + ": too many levels of symbolic links");
+}
+
+base::Status writeAll(int fd, const std::string& data, const std::string& name) {
+  size_t off = 0;
+  while (off < data.size()) {
+    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return base::Fail(OSError("write", name, errno));
+    }
+    off += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Error OSError(std::string_view op, const std::string& path, int err) {
+  return base::Error::New(std::string(op) + " " + path + ": " + errnoText(err));
+}
+
+base::Result<std::optional<std::string>> ReadWholeFile(const std::string& path) {
+  FileDescriptor f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return base::Fail(OSError("open", path, errno));
+  }
+  std::string data;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return base::Fail(OSError("read", path, errno));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  return std::optional<std::string>(std::move(data));
+}
+
+base::Status MakePrivateDirs(const std::string& dir_text) {
+  const fs::path dir(dir_text);
+  if (dir.empty()) return {};
+  fs::path cur;
+  for (const auto& part : dir) {
+    cur /= part;
+    if (::mkdir(cur.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    int err = errno;
+    struct stat st{};
+    if (::stat(cur.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    return base::Fail(OSError("mkdir", cur.string(), err));
+  }
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) != 0) return base::Fail(OSError("stat", dir.string(), errno));
+  if (!S_ISDIR(st.st_mode)) return base::Fail("mkdir " + dir.string() + ": not a directory");
+  return {};
+}
+
+base::Status ReplaceFile(const std::string& path, const std::string& data) {
+  auto target = writeTarget(path);
+  if (!target) return std::unexpected(target.error());
+  fs::path dir = target->parent_path();
+  std::string tmpl = (dir / ("." + target->filename().string() + ".tmp-XXXXXX")).string();
+  FileDescriptor f{::mkstemp(tmpl.data())};
+  if (f.fd < 0) return base::Fail(OSError("create temporary file in", dir.empty() ? "." : dir.string(), errno));
+  const std::string tmp = tmpl;
+  auto fail = [&](base::Error e) -> base::Status {
+    ::unlink(tmp.c_str());
+    return std::unexpected(std::move(e));
+  };
+  if (::fchmod(f.fd, 0600) != 0) return fail(OSError("chmod", tmp, errno));
+  if (auto st = writeAll(f.fd, data, tmp); !st) return fail(st.error());
+  if (::fsync(f.fd) != 0) return fail(OSError("sync", tmp, errno));
+  int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) return fail(OSError("close", tmp, errno));
+  if (::rename(tmp.c_str(), target->c_str()) != 0) return fail(OSError("rename", tmp, errno));
+  // Make the rename itself durable; the new file is already in place if this fails.
+  FileDescriptor d{::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (d.fd >= 0) ::fsync(d.fd);
+  return {};
+}
+
+}  // namespace quarn::config
