@@ -288,6 +288,45 @@ base::Result<std::pair<Command*, std::vector<std::string>>> Command::Find(const 
   return std::make_pair(c, std::move(rest));
 }
 
+std::optional<std::string> Command::ScanFlagValue(std::string_view name) const {
+  const std::vector<std::string> args = Root().args_.value_or(std::vector<std::string>{});
+  const Command* c = &Root();
+  std::optional<std::string> found;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (a.starts_with("--")) {
+      const size_t eq = a.find('=');
+      if (std::string_view(a).substr(2, eq == std::string::npos ? std::string::npos : eq - 2) != name) {
+        if (takesNextArg(*c, a)) ++i;
+      } else if (eq != std::string::npos) {
+        found = a.substr(eq + 1);
+      } else if (i + 1 < args.size()) {
+        found = args[++i];
+      }
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      // A cluster of shorthands as ParseFlags reads it: bools, then at most one that takes a value.
+      for (size_t j = 1; j < a.size(); ++j) {
+        const Flag* f = c->LookupShorthand(a[j]);
+        if (f == nullptr) break;
+        const bool attached = j + 1 < a.size();
+        if (!attached || a[j + 1] != '=') {
+          if (f->value->IsBool()) continue;
+          if (!attached && i + 1 >= args.size()) break;
+        }
+        std::string value = !attached ? args[++i] : a.substr(a[j + 1] == '=' ? j + 2 : j + 1);
+        if (f->name == name) found = std::move(value);
+        break;
+      }
+      continue;
+    }
+    if (Command* child = c->FindChild(a)) c = child;
+  }
+  return found;
+}
+
 void Command::InitDefaultFlags() {
   if (localFlags().Lookup("help") == nullptr) {
     std::string sh = LookupShorthand('h') == nullptr ? "h" : "";
@@ -302,10 +341,7 @@ void Command::InitDefaultFlags() {
 base::Result<std::vector<std::string>> Command::ParseFlags(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   auto set = [this](Flag& f, std::string_view value) -> base::Status {
-    if (auto st = f.value->Set(value); !st) {
-      std::string label = f.shorthand.empty() ? "--" + f.name : "-" + f.shorthand + ", --" + f.name;
-      return Fail("invalid argument " + Quote(value) + " for " + Quote(label) + " flag: " + st.error().Message());
-    }
+    if (auto st = f.value->Set(value); !st) return Fail(InvalidValue(value, f.name, st.error().Message()));
     f.changed = true;
     if (!f.deprecated.empty()) Err() << "Flag --" << f.name << " has been deprecated, " << f.deprecated << "\n";
     return {};

@@ -138,6 +138,10 @@ class Command {
 
   /// Walks the arguments down the tree; returns the deepest command and the remaining arguments.
   base::Result<std::pair<Command*, std::vector<std::string>>> Find(const std::vector<std::string>& args);
+  /// The value that the root's arguments give flag `name` at its last occurrence, read without
+  /// parsing: unknown words are stepped over, so it is found even on a line that fails to
+  /// parse. nullopt when the line does not set the flag.
+  [[nodiscard]] std::optional<std::string> ScanFlagValue(std::string_view name) const;
   /// Parses flags in order; flags parsed before an error keep their values.
   base::Result<std::vector<std::string>> ParseFlags(const std::vector<std::string>& args);
 

@@ -54,7 +54,7 @@ Candidates complete(Command& root, std::vector<std::string> words) {
     if (size_t eq = partial.find('='); eq != std::string::npos && partial.starts_with("--")) {
       const Flag* f = c.LookupFlag(partial.substr(2, eq - 2));
       if (f == nullptr) return {};
-          return flagValues(c, *f, partial.substr(eq + 1), partial.substr(0, eq + 1));
+      return flagValues(c, *f, partial.substr(eq + 1), partial.substr(0, eq + 1));
     }
     Candidates out;
     for (const Flag* f : allFlags(c)) {

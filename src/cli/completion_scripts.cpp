@@ -127,7 +127,12 @@ Register-ArgumentCompleter -Native -CommandName '@PROG@' -ScriptBlock {
     $program = $elements[0]
     $words = @()
     if ($elements.Count -gt 1) { $words = $elements[1..($elements.Count - 1)] }
-    if ($WordToComplete -eq '') { $words += '""' }
+    if ($WordToComplete -eq '') {
+        # The word being completed is empty: pass it on as an empty argument. Older argument
+        # passing drops '' and reads "" as empty; the standard passing (7.3 on) keeps '' as is.
+        $legacy = $PSVersionTable.PSVersion -lt [version]'7.3' -or $PSNativeCommandArgumentPassing -eq 'Legacy'
+        $words += $(if ($legacy) { '""' } else { '' })
+    }
     $out = @(& $program __complete @words 2>$null)
     if ($out.Count -eq 0) { return }
     $directive = [int]($out[-1].TrimStart(':'))

@@ -44,7 +44,7 @@ Flag& FlagSet::Bool(std::string name, std::string sh, bool def, std::string usag
   *t = def;
   return Add(std::move(name), std::move(sh), std::move(usage), NewBoolValue(t));
 }
-Flag& FlagSet::Int(std::string name, std::string sh, int def, std::string usage, int* t) {
+Flag& FlagSet::Int(std::string name, std::string sh, int64_t def, std::string usage, int64_t* t) {
   *t = def;
   return Add(std::move(name), std::move(sh), std::move(usage), NewIntValue(t));
 }

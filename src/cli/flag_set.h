@@ -36,7 +36,7 @@ class FlagSet {
 
   Flag& String(std::string name, std::string shorthand, std::string def, std::string usage, std::string* target);
   Flag& Bool(std::string name, std::string shorthand, bool def, std::string usage, bool* target);
-  Flag& Int(std::string name, std::string shorthand, int def, std::string usage, int* target);
+  Flag& Int(std::string name, std::string shorthand, int64_t def, std::string usage, int64_t* target);
   Flag& Int64(std::string name, std::string shorthand, int64_t def, std::string usage, int64_t* target);
   Flag& Float64(std::string name, std::string shorthand, double def, std::string usage, double* target);
   Flag& StringArray(std::string name, std::string shorthand, std::string usage, std::vector<std::string>* target);

@@ -5,15 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/text.h"
+
 namespace quarn::cli {
 namespace {
 
 using base::Fail;
 
-std::unexpected<base::Error> parseError(std::string_view func, std::string_view text, bool range) {
-  return Fail("strconv." + std::string(func) + ": parsing \"" + std::string(text) + "\": " +
-              (range ? "value out of range" : "invalid syntax"));
-}
+constexpr std::string_view kOutOfRange = "out of range";
 
 std::vector<std::string> splitCommas(std::string_view text) {
   std::vector<std::string> out;
@@ -66,26 +65,11 @@ class BoolValue final : public Value {
   bool* t_;
 };
 
-class IntValue final : public Value {
- public:
-  explicit IntValue(int* t) : t_(t) {}
-  std::string String() const override { return std::to_string(*t_); }
-  base::Status Set(std::string_view text) override {
-    auto v = ParseInt64(text);
-    if (!v) return Fail(v.error());
-    if (*v < INT32_MIN || *v > INT32_MAX) return parseError("ParseInt", text, true);
-    *t_ = static_cast<int>(*v);
-    return {};
-  }
-  std::string Type() const override { return "int"; }
-
- private:
-  int* t_;
-};
-
+// "int" and "int64" differ only in the word usage shows: both hold 64 bits, as counts of pages
+// or items may exceed 32.
 class Int64Value final : public Value {
  public:
-  explicit Int64Value(int64_t* t) : t_(t) {}
+  Int64Value(int64_t* t, std::string type) : t_(t), type_(std::move(type)) {}
   std::string String() const override { return std::to_string(*t_); }
   base::Status Set(std::string_view text) override {
     auto v = ParseInt64(text);
@@ -93,10 +77,11 @@ class Int64Value final : public Value {
     *t_ = *v;
     return {};
   }
-  std::string Type() const override { return "int64"; }
+  std::string Type() const override { return type_; }
 
  private:
   int64_t* t_;
+  std::string type_;
 };
 
 class Float64Value final : public Value {
@@ -148,7 +133,7 @@ class SliceValue final : public Value {
     std::vector<T> items;
     for (const std::string& item : splitCommas(text)) {
       auto v = parse_(item);
-      if (!v) return Fail(v.error());
+      if (!v) return Fail("item " + base::Quote(item) + " is " + v.error().Message());
       items.push_back(*v);
     }
     if (!changed_) t_->clear();
@@ -177,8 +162,8 @@ std::string formatFloat(const double& v) { return FormatFloat(v); }
 
 std::unique_ptr<Value> NewStringValue(std::string* t) { return std::make_unique<StringValue>(t); }
 std::unique_ptr<Value> NewBoolValue(bool* t) { return std::make_unique<BoolValue>(t); }
-std::unique_ptr<Value> NewIntValue(int* t) { return std::make_unique<IntValue>(t); }
-std::unique_ptr<Value> NewInt64Value(int64_t* t) { return std::make_unique<Int64Value>(t); }
+std::unique_ptr<Value> NewIntValue(int64_t* t) { return std::make_unique<Int64Value>(t, "int"); }
+std::unique_ptr<Value> NewInt64Value(int64_t* t) { return std::make_unique<Int64Value>(t, "int64"); }
 std::unique_ptr<Value> NewFloat64Value(double* t) { return std::make_unique<Float64Value>(t); }
 std::unique_ptr<Value> NewStringArrayValue(std::vector<std::string>* t) {
   return std::make_unique<StringArrayValue>(t);
@@ -199,12 +184,12 @@ std::unique_ptr<Value> NewFloat64SliceValue(std::vector<double>* t) {
 base::Result<int64_t> ParseInt64(std::string_view text) {
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+' ) return parseError("ParseInt", text, false);
+  if (digits.empty() || digits.front() == '+') return Fail("not an integer");
   int64_t v = 0;
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (ptr != digits.data() + digits.size()) return parseError("ParseInt", text, false);
-  if (ec == std::errc::result_out_of_range) return parseError("ParseInt", text, true);
-  if (ec != std::errc()) return parseError("ParseInt", text, false);
+  if (ptr != digits.data() + digits.size()) return Fail("not an integer");
+  if (ec == std::errc::result_out_of_range) return Fail(std::string(kOutOfRange));
+  if (ec != std::errc()) return Fail("not an integer");
   return v;
 }
 
@@ -216,11 +201,11 @@ base::Result<double> ParseFloat64(std::string_view text) {
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
     if (end == s.c_str() + s.size()) {
-      if (errno == ERANGE && std::isinf(v)) return parseError("ParseFloat", text, true);
+      if (errno == ERANGE && std::isinf(v)) return Fail(std::string(kOutOfRange));
       return v;
     }
   }
-  return parseError("ParseFloat", text, false);
+  return Fail("not a number");
 }
 
 base::Result<bool> ParseBool(std::string_view text) {
@@ -228,7 +213,12 @@ base::Result<bool> ParseBool(std::string_view text) {
   static constexpr std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
   for (auto t : kTrue) if (text == t) return true;
   for (auto f : kFalse) if (text == f) return false;
-  return parseError("ParseBool", text, false);
+  return Fail("not true or false");
+}
+
+base::Error InvalidValue(std::string_view text, std::string_view flag, std::string_view reason) {
+  return base::Error::New("invalid value " + base::Quote(text) + " for --" + std::string(flag) + ": " +
+                          std::string(reason));
 }
 
 std::string FormatFloat(double v) {

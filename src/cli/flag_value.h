@@ -16,7 +16,7 @@ class Value {
  public:
   virtual ~Value() = default;
   [[nodiscard]] virtual std::string String() const = 0;
-  /// Parses `text` into the storage; fails with a short reason ("invalid syntax").
+  /// Parses `text` into the storage; fails with a short reason ("not an integer").
   virtual base::Status Set(std::string_view text) = 0;
   /// The type word shown in usage ("string", "int64", "strings", ...).
   [[nodiscard]] virtual std::string Type() const = 0;
@@ -28,7 +28,8 @@ class Value {
 
 std::unique_ptr<Value> NewStringValue(std::string* target);
 std::unique_ptr<Value> NewBoolValue(bool* target);
-std::unique_ptr<Value> NewIntValue(int* target);
+/// Usage calls it "int"; it holds 64 bits all the same.
+std::unique_ptr<Value> NewIntValue(int64_t* target);
 std::unique_ptr<Value> NewInt64Value(int64_t* target);
 std::unique_ptr<Value> NewFloat64Value(double* target);
 /// Each occurrence appends one value; commas are not split.
@@ -39,11 +40,13 @@ std::unique_ptr<Value> NewBoolSliceValue(std::vector<bool>* target);
 std::unique_ptr<Value> NewInt64SliceValue(std::vector<int64_t>* target);
 std::unique_ptr<Value> NewFloat64SliceValue(std::vector<double>* target);
 
-/// Number and bool parsing shared with the runtime; errors read like
-/// `strconv.ParseInt: parsing "x": invalid syntax`.
+/// Number and bool parsing shared with the runtime. Errors give only the reason ("not an
+/// integer", "out of range", "not a number", "not true or false"): callers name the input.
 base::Result<int64_t> ParseInt64(std::string_view text);
 base::Result<double> ParseFloat64(std::string_view text);
 base::Result<bool> ParseBool(std::string_view text);
+/// The error of a value that a flag cannot take: `invalid value "x" for --limit: not an integer`.
+base::Error InvalidValue(std::string_view text, std::string_view flag, std::string_view reason);
 /// Shortest decimal text that reads back to `v` (used in flag defaults and usage).
 std::string FormatFloat(double v);
 

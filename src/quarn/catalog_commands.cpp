@@ -20,15 +20,8 @@ class CatalogCmd final : public cli::Command {
 
 CatalogCmd& self(cli::Command& cmd) { return static_cast<CatalogCmd&>(cmd); }
 
-base::Status written(const std::ostream& out) {
-  if (!out) return base::Fail("write output: stream error");
-  return {};
-}
-
-base::Status emit(cli::Command& cmd, const std::string& text) {
-  std::ostream& out = cmd.Out();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return written(out);
+void emit(cli::Command& cmd, const std::string& text) {
+  cmd.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::unique_ptr<CatalogCmd> newCatalogCommand(std::string use, std::string short_help, std::string json_help,
@@ -47,12 +40,15 @@ std::unique_ptr<cli::Command> commandsCmd(std::shared_ptr<const config::Manifest
     CatalogCmd& o = self(c);
     const runtime::Catalog catalog =
         runtime::BuildCatalog(c.Root(), manifest->cli.name, VersionInfo().version, o.include_hidden);
-    if (o.json) return writeJSON(c, catalog);
+    if (o.json) {
+      writeJSON(c, catalog);
+      return {};
+    }
     for (std::size_t i = 0; i < catalog.commands.size(); ++i) {
       if (i > 0) c.Out() << '\n';
       writeCommandSummary(c, catalog.commands[i]);
     }
-    return written(c.Out());
+    return {};
   };
   return cmd;
 }
@@ -65,7 +61,10 @@ std::unique_ptr<cli::Command> commandsShowCmd(std::shared_ptr<const config::Mani
     auto entry =
         runtime::FindCatalogCommand(c.Root(), words, manifest->cli.name, VersionInfo().version, o.include_hidden);
     if (!entry) return base::Fail("generated command not found: " + base::Join(words, " "));
-    if (o.json) return writeJSON(c, *entry);
+    if (o.json) {
+      writeJSON(c, *entry);
+      return {};
+    }
     writeCommandSummary(c, *entry);
     if (!entry->flags.empty()) {
       std::ostream& out = c.Out();
@@ -74,7 +73,7 @@ std::unique_ptr<cli::Command> commandsShowCmd(std::shared_ptr<const config::Mani
         out << "  --" << f.flag << ' ' << f.type << (f.required ? " required" : "") << "  " << f.help << '\n';
       }
     }
-    return written(c.Out());
+    return {};
   };
   return cmd;
 }
@@ -85,10 +84,11 @@ std::unique_ptr<cli::Command> commandsSchemaCmd() {
     if (self(c).json) {
       nlohmann::ordered_json j = nlohmann::ordered_json::object();
       j["catalog_schema_version"] = runtime::kCatalogSchemaVersion;
-      return writeJSON(c, j);
+      writeJSON(c, j);
+      return {};
     }
     c.Out() << "catalog schema " << runtime::kCatalogSchemaVersion << '\n';
-    return written(c.Out());
+    return {};
   };
   return cmd;
 }
@@ -108,20 +108,20 @@ void writeCommandSummary(cli::Command& cmd, const runtime::CatalogCommand& entry
   }
 }
 
-base::Status writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value) {
-  return emit(cmd, base::WriteJsonIndented(value));
+void writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value) {
+  emit(cmd, base::WriteJsonIndented(value));
 }
 
-base::Status writeJSON(cli::Command& cmd, const runtime::Catalog& catalog) {
-  return emit(cmd, runtime::CatalogJson(catalog, base::JsonLayout::kIndented) + '\n');
+void writeJSON(cli::Command& cmd, const runtime::Catalog& catalog) {
+  emit(cmd, runtime::CatalogJson(catalog, base::JsonLayout::kIndented) + '\n');
 }
 
-base::Status writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry) {
-  return emit(cmd, runtime::CatalogCommandJson(entry, base::JsonLayout::kIndented) + '\n');
+void writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry) {
+  emit(cmd, runtime::CatalogCommandJson(entry, base::JsonLayout::kIndented) + '\n');
 }
 
-base::Status writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results) {
-  return emit(cmd, runtime::SearchResultsJson(results, base::JsonLayout::kIndented) + '\n');
+void writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results) {
+  emit(cmd, runtime::SearchResultsJson(results, base::JsonLayout::kIndented) + '\n');
 }
 
 std::unique_ptr<cli::Command> NewCommandsCommand(std::shared_ptr<const config::Manifest> manifest) {

@@ -21,11 +21,11 @@ std::unique_ptr<cli::Command> NewCommandsCommand(std::shared_ptr<const config::M
 void addJSONFlag(cli::Command& cmd, bool* value, std::string help);
 /// The entry's path, then its summary and its method and path template when they are set.
 void writeCommandSummary(cli::Command& cmd, const runtime::CatalogCommand& entry);
-/// The value as two-space indented JSON and a line feed on the command's output; fails when
-/// the output cannot be written.
-base::Status writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value);
-base::Status writeJSON(cli::Command& cmd, const runtime::Catalog& catalog);
-base::Status writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry);
-base::Status writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results);
+/// The value as two-space indented JSON and a line feed on the command's output (whether it
+/// arrives is checked when the output is flushed, once for every command).
+void writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value);
+void writeJSON(cli::Command& cmd, const runtime::Catalog& catalog);
+void writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry);
+void writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results);
 
 }  // namespace quarn

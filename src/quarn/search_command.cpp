@@ -14,7 +14,7 @@ namespace {
 class SearchCommand final : public cli::Command {
  public:
   bool json = false;
-  int limit = 20;
+  int64_t limit = 20;
 };
 
 }  // namespace
@@ -31,13 +31,14 @@ std::unique_ptr<cli::Command> NewSearchCommand(std::shared_ptr<const config::Man
     // Hidden operations are never offered: there is no switch for them here.
     const auto results = runtime::SearchCatalog(c.Root(), base::Join(args, " "), manifest->cli.name,
                                                 VersionInfo().version, false, {}, o.limit);
-    if (o.json) return writeJSON(c, results);
-    std::ostream& out = c.Out();
+    if (o.json) {
+      writeJSON(c, results);
+      return {};
+    }
     for (std::size_t i = 0; i < results.size(); ++i) {
-      if (i > 0) out << '\n';
+      if (i > 0) c.Out() << '\n';
       writeCommandSummary(c, results[i].command);
     }
-    if (!out) return base::Fail("write output: stream error");
     return {};
   };
   return cmd;

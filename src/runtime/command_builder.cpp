@@ -117,6 +117,9 @@ void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const P
     if (p.required && p.default_.empty() && !sensitive && !(p.in == "variable" && has_body)) flag->required = true;
   }
   if (p.deprecated) flag->deprecated = "this flag is deprecated";
+  if (!p.enum_.empty()) {
+    cmd.RegisterFlagCompletion(p.flag, [allowed = p.enum_](cli::Command&, std::string_view) { return allowed; });
+  }
 }
 
 std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {

@@ -48,7 +48,8 @@ std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec);
 /// `base`, else "quarn-<base>", else "quarn-<base>-2", "-3", ... whichever the command has free.
 std::string controlFlagName(const cli::Command& cmd, std::string_view base);
 
-/// Registers the parameter's flag over its storage in the value table.
+/// Registers the parameter's flag over its storage in the value table; shell completion offers
+/// its allowed values.
 void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const ParamSpec& p);
 
 }  // namespace quarn::runtime

@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/text.h"
+
 namespace quarn::runtime {
 
 Context Context::WithDeadline(Clock::time_point deadline) const {
   Context child = *this;
-  if (!child.deadline_ || deadline < *child.deadline_) child.deadline_ = deadline;
+  if (!child.deadline_ || deadline < *child.deadline_) {
+    child.deadline_ = deadline;
+    child.timeout_.reset();
+  }
   return child;
 }
 
 Context Context::WithTimeout(std::chrono::nanoseconds timeout) const {
-  return WithDeadline(Clock::now() + timeout);
+  const Clock::time_point deadline = Clock::now() + timeout;
+  Context child = WithDeadline(deadline);
+  if (child.deadline_ == deadline) child.timeout_ = timeout;
+  return child;
 }
 
 std::pair<Context, Context::Canceller> Context::WithCancel() const {
@@ -39,17 +47,22 @@ bool Context::Cancelled() const {
 
 std::optional<base::Error> Context::Err() const {
   if (Cancelled()) return ErrCanceled();
-  if (deadline_ && Clock::now() >= *deadline_) return ErrDeadlineExceeded();
+  if (deadline_ && Clock::now() >= *deadline_) return DeadlineError();
   return std::nullopt;
 }
 
+base::Error Context::DeadlineError() const {
+  if (!timeout_) return ErrDeadlineExceeded();
+  return base::Error::Wrap("timed out after " + base::FormatDuration(*timeout_), ErrDeadlineExceeded());
+}
+
 const base::Error& ErrCanceled() {
-  static const base::Error err = base::Error::New("context canceled");
+  static const base::Error err = base::Error::New("canceled");
   return err;
 }
 
 const base::Error& ErrDeadlineExceeded() {
-  static const base::Error err = base::Error::New("context deadline exceeded");
+  static const base::Error err = base::Error::New("timed out");
   return err;
 }
 

@@ -19,7 +19,8 @@ class Context {
   /// The empty context: no deadline, never cancelled.
   static Context Background() { return Context(); }
 
-  /// A child whose deadline is the earlier of the parent's and now + `timeout`.
+  /// A child whose deadline is the earlier of the parent's and now + `timeout`; when `timeout`
+  /// sets it, the child remembers the span for its messages ("timed out after 30s").
   [[nodiscard]] Context WithTimeout(std::chrono::nanoseconds timeout) const;
   /// A child whose deadline is the earlier of the parent's and `deadline`.
   [[nodiscard]] Context WithDeadline(Clock::time_point deadline) const;
@@ -39,13 +40,18 @@ class Context {
   [[nodiscard]] std::pair<Context, Canceller> WithCancel() const;
 
   [[nodiscard]] std::optional<Clock::time_point> Deadline() const { return deadline_; }
+  /// The span of the WithTimeout call that set the deadline; nullopt when none did.
+  [[nodiscard]] std::optional<std::chrono::nanoseconds> Timeout() const { return timeout_; }
   /// Time left before the deadline (never negative); nullopt without a deadline.
   [[nodiscard]] std::optional<std::chrono::nanoseconds> Remaining() const;
   /// Whether the context was cancelled (by this one's canceller or an ancestor's).
   [[nodiscard]] bool Cancelled() const;
-  /// ErrCanceled() after cancellation, ErrDeadlineExceeded() once the deadline has
-  /// passed, nullopt while the context is live.
+  /// ErrCanceled() after cancellation, DeadlineError() once the deadline has passed, nullopt
+  /// while the context is live.
   [[nodiscard]] std::optional<base::Error> Err() const;
+  /// What running out of time reads as: "timed out after 30s" (or "timed out" when no
+  /// timeout set the deadline), wrapping ErrDeadlineExceeded().
+  [[nodiscard]] base::Error DeadlineError() const;
 
  private:
   struct CancelNode {
@@ -53,12 +59,13 @@ class Context {
     std::shared_ptr<const CancelNode> parent;
   };
   std::optional<Clock::time_point> deadline_;
+  std::optional<std::chrono::nanoseconds> timeout_;
   std::shared_ptr<const CancelNode> cancel_;
 };
 
-/// "context canceled", matched with Error::Is.
+/// "canceled", matched with Error::Is.
 const base::Error& ErrCanceled();
-/// "context deadline exceeded", matched with Error::Is.
+/// "timed out", matched with Error::Is.
 const base::Error& ErrDeadlineExceeded();
 
 /// Sleeps for `d`, or less when the context ends first; then returns ctx.Err()

@@ -20,6 +20,7 @@ struct Transfer {
   const Context* ctx = nullptr;
   Response resp;
   std::vector<std::pair<std::string, std::string>> fields;  // of the last header block
+  size_t header_bytes = 0;                                   // of all header blocks
 };
 
 std::string_view trimLine(std::string_view s) {
@@ -50,9 +51,15 @@ void parseStatusLine(std::string_view line, Response& resp) {
   if (!reason.empty()) resp.status += " " + std::string(reason);
 }
 
+// libcurl refuses a line over 100 KiB and, depending on its version, a block over 300 KB or none
+// at all; this bound on all blocks together stays under that, so the limit and its message are ours.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
+
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
+  t->header_bytes += n;
+  if (t->header_bytes > kMaxHeaderBytes) return 0;  // ends the transfer as a failed write
   std::string_view raw(data, n);
   if (raw.starts_with("HTTP/")) {
     // A new header block (after 1xx interim responses): start over.
@@ -158,6 +165,9 @@ std::string lowerFirst(std::string s) {
   return s;
 }
 
+// Named CURLE_TOO_LARGE from libcurl 8.6 on; the library loaded may be newer than its headers.
+constexpr int kCurlTooLarge = 100;
+
 base::Error transportError(CURLcode rc, const char* errbuf, const CurlEasy& easy, const Context& ctx,
                            bool reading_body) {
   if (rc == CURLE_ABORTED_BY_CALLBACK && ctx.Cancelled()) {
@@ -165,8 +175,15 @@ base::Error transportError(CURLcode rc, const char* errbuf, const CurlEasy& easy
                                              ErrCanceled().Message(), ErrCanceled());
   }
   if (rc == CURLE_OPERATION_TIMEDOUT) {
+    const base::Error timeout = ctx.DeadlineError();
     return base::Error::Make<TransportError>(reading_body ? TransportErrorKind::kRead : TransportErrorKind::kTimeout,
-                                             ErrDeadlineExceeded().Message(), ErrDeadlineExceeded());
+                                             timeout.Message(), timeout);
+  }
+  // Before the body, libcurl reports a header line over its limit as running out of memory,
+  // and the cap of onHeader as a failed write.
+  const bool too_large = rc == CURLE_OUT_OF_MEMORY || rc == CURLE_WRITE_ERROR || static_cast<int>(rc) == kCurlTooLarge;
+  if (too_large && !reading_body) {
+    return base::Error::Make<TransportError>(TransportErrorKind::kOther, "response header too large");
   }
   std::string detail = errbuf[0] != '\0' ? std::string(errbuf) : easy.StrError(rc);
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();

@@ -49,10 +49,6 @@ base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host,
   return out;
 }
 
-base::Status writeDryRun(std::ostream& out, const nlohmann::ordered_json& request) {
-  out << base::WriteJsonIndented(request);
-  if (!out) return base::Fail("write dry run: output error");
-  return {};
-}
+void writeDryRun(std::ostream& out, const nlohmann::ordered_json& request) { out << base::WriteJsonIndented(request); }
 
 }  // namespace quarn::runtime

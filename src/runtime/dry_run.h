@@ -26,7 +26,8 @@ std::map<std::string, std::string> redactedDryRunHeaders(const Header& header, s
 /// Null without bytes; nested JSON for a JSON content type whose masked bytes parse; else a string.
 nlohmann::json redactedDryRunBody(std::string_view content_type, std::string_view bytes);
 
-/// Writes the record indented, with a final line break.
-base::Status writeDryRun(std::ostream& out, const nlohmann::ordered_json& request);
+/// Writes the record indented, with a final line break (whether it arrives is checked when the
+/// output is flushed).
+void writeDryRun(std::ostream& out, const nlohmann::ordered_json& request);
 
 }  // namespace quarn::runtime

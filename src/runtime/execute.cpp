@@ -1,16 +1,29 @@
 #include "runtime/execute.h"
 
+#include "cli/fd_output.h"
 #include "runtime/errors.h"
 
 namespace quarn::runtime {
+namespace {
+
+// A parse error may stop before -o is reached, an unknown command before any flag is parsed:
+// the line itself says which form the user asked for.
+std::string errorFormat(const cli::Command& root) {
+  if (auto given = root.ScanFlagValue("output")) return *given;
+  const cli::Flag* output = root.PersistentFlags().Lookup("output");
+  return output != nullptr ? output->value->String() : "table";
+}
+
+}  // namespace
 
 int Execute(cli::Command& root, std::ostream& err) {
   base::Status st = root.Execute();
+  // Output waits in a buffer: only now is it known whether it could be written, and a command
+  // whose output was lost has failed.
+  if (auto flushed = cli::FlushOutput(root.Out()); st && !flushed) st = flushed;
   if (st) return 0;
   if (const auto* silent = st.error().As<SilentExitError>()) return silent->SilentExitCode();
-  const cli::Flag* output = root.PersistentFlags().Lookup("output");
-  std::string format = output != nullptr ? output->value->String() : "table";
-  return FormatError(st.error(), format, err);
+  return FormatError(st.error(), errorFormat(root), err);
 }
 
 }  // namespace quarn::runtime

@@ -130,7 +130,9 @@ base::Result<RawResult> doRawFullOnce(const Context& ctx, const Request& req, co
   if (resp->status_code >= 200 && resp->status_code <= 299) {
     return RawResult{std::move(resp->body), resp->status_code, std::move(resp->header), std::move(resp->url)};
   }
-  return base::Fail(base::Error::Make<HTTPError>(req.method, req.url, resp->status_code, std::move(resp->body)));
+  auto failure = base::Error::Make<HTTPError>(req.method, req.url, resp->status_code, std::move(resp->body));
+  if (resp->gave_up.empty()) return base::Fail(std::move(failure));
+  return base::Fail(base::Error::Wrap(failure.Message() + "; " + resp->gave_up, failure));
 }
 
 base::Result<ResolvedRequest> resolveRequestAt(const std::string& url, std::string_view method,

@@ -62,6 +62,9 @@ struct Response {
   std::string url;
   /// When the header block was complete; the trace measures up to here.
   std::optional<std::chrono::steady_clock::time_point> headers_at;
+  /// Why retrying stopped before its budget was spent ("gave up: Retry-After 300s is beyond
+  /// the 30s limit"), empty otherwise; the error of this answer carries it.
+  std::string gave_up;
 };
 
 /// What went wrong below HTTP: kept apart from status codes, which are not errors here.

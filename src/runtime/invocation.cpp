@@ -85,19 +85,20 @@ base::Result<std::optional<ParamValue>> operationValue(const InvocationInputs& i
   if (stored != nullptr) return std::optional<ParamValue>(*stored);
   if (p.default_.empty()) return std::optional<ParamValue>();
   const std::string& text = p.default_;
+  auto invalid = [&](const base::Error& why) { return Fail(cli::InvalidValue(text, p.flag, why.Message())); };
   if (p.value_type == "int64") {
     auto v = cli::ParseInt64(text);
-    if (!v) return Fail(v.error());
+    if (!v) return invalid(v.error());
     return std::optional<ParamValue>(*v);
   }
   if (p.value_type == "float64") {
     auto v = cli::ParseFloat64(text);
-    if (!v) return Fail(v.error());
+    if (!v) return invalid(v.error());
     return std::optional<ParamValue>(*v);
   }
   if (p.value_type == "bool") {
     auto v = cli::ParseBool(text);
-    if (!v) return Fail(v.error());
+    if (!v) return invalid(v.error());
     return std::optional<ParamValue>(*v);
   }
   return std::optional<ParamValue>(text);

@@ -47,7 +47,7 @@ struct ControlFlags {
   std::vector<std::string> set_str;
   bool dry_run = false;
   bool all = false;
-  int max_pages = 100;
+  int64_t max_pages = 100;
   bool wait = false;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "base/text.h"
 
@@ -20,6 +22,25 @@ std::optional<long long> parseInteger(std::string_view s) {
   return value;
 }
 
+// The previous answer's Retry-After when it is a usable wait: 1 to 300 seconds.
+std::optional<std::chrono::seconds> retryAfter(const Response* previous) {
+  if (previous == nullptr) return std::nullopt;
+  auto n = parseInteger(previous->header.Get("Retry-After"));
+  if (!n || *n < 1 || *n > 300) return std::nullopt;
+  return std::chrono::seconds(*n);
+}
+
+// Why a wait that would outlast the exchange is not taken; the server's wait reads in its own
+// unit, seconds.
+std::string gaveUp(std::chrono::nanoseconds wait, std::optional<std::chrono::seconds> asked, const Context& ctx) {
+  const std::string what =
+      asked ? "Retry-After " + std::to_string(asked->count()) + "s" : "backoff " + base::FormatDuration(wait);
+  const auto limit = ctx.Timeout();
+  if (!limit) return "gave up: " + what + " would end past the deadline";
+  return "gave up: " + what + (wait > *limit ? " is beyond the " : " would end past the ") +
+         base::FormatDuration(*limit) + " limit";
+}
+
 }  // namespace
 
 bool isRetryableStatus(int status) {
@@ -27,11 +48,7 @@ bool isRetryableStatus(int status) {
 }
 
 std::chrono::nanoseconds retryBackoff(int attempt, const Response* previous) {
-  if (previous != nullptr) {
-    if (auto n = parseInteger(previous->header.Get("Retry-After")); n && *n >= 1 && *n <= 300) {
-      return std::chrono::seconds(*n);
-    }
-  }
+  if (auto asked = retryAfter(previous)) return *asked;
   // Beyond 2^32 s the wait no longer fits; any exchange timeout ends it long before.
   const int exponent = std::clamp(attempt - 1, 0, 32);
   return std::chrono::seconds(int64_t{1} << exponent);
@@ -43,20 +60,24 @@ base::Result<Response> retryTransport::RoundTrip(const Context& ctx, const Reque
   for (int attempt = 0;; ++attempt) {
     if (attempt > 0) {
       const auto wait = retryBackoff(attempt, &*previous);
+      const std::string prefix =
+          "[retry " + std::to_string(attempt) + '/' + std::to_string(options_.max_retries) + "] " + previous->status;
+      // A wait that would end past the deadline only trades the server's answer for a timeout.
+      if (auto left = ctx.Remaining(); left && wait > *left) {
+        previous->gave_up = gaveUp(wait, retryAfter(&*previous), ctx);
+        if (options_.debug) debug_out << prefix << " - " << previous->gave_up << '\n' << std::flush;
+        return std::move(*previous);
+      }
       if (options_.debug) {
         const std::string retry_after = previous->header.Get("Retry-After");
-        debug_out << "[retry " << attempt << '/' << options_.max_retries << "] " << previous->status
-                  << " - waiting " << base::FormatDuration(wait) << " ("
-                  << (retry_after.empty() ? std::string("backoff") : "Retry-After=" + retry_after) << ")\n";
-        debug_out.flush();
+        debug_out << prefix << " - waiting " << base::FormatDuration(wait) << " ("
+                  << (retry_after.empty() ? std::string("backoff") : "Retry-After=" + retry_after) << ")\n"
+                  << std::flush;
       }
-      // Never sleep past the deadline: the next attempt then reports the timeout.
-      auto bounded = wait;
-      if (auto left = ctx.Remaining()) bounded = std::min(bounded, *left);
       if (options_.sleep) {
-        options_.sleep(bounded);
+        options_.sleep(wait);
       } else {
-        (void)SleepContext(ctx, bounded);
+        (void)SleepContext(ctx, wait);
       }
     }
     auto resp = inner_->RoundTrip(ctx, req);

@@ -15,8 +15,9 @@ using SleepFunc = std::function<void(std::chrono::nanoseconds)>;
 
 /// A transport layer making up to max_retries + 1 attempts. A response is retried when
 /// its status is 429, 500, 502, 503 or 504 and, with safe_methods_only, the method is
-/// GET, HEAD or OPTIONS. Transport errors end the exchange at once. Waits are cut short
-/// by the context's deadline, so the next attempt then fails with the timeout.
+/// GET, HEAD or OPTIONS. Transport errors end the exchange at once. A wait that would end
+/// past the context's deadline is not taken: the answer before it stands, with the reason
+/// in its `gave_up`.
 class retryTransport final : public Transport {
  public:
   struct Options {

@@ -1,8 +1,10 @@
 #include "runtime/run_handler.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "runtime/dry_run.h"
@@ -44,7 +46,8 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   inv.options.user_agent = cmd.Root().use;
   inv.dry_run = dry_run;
   inv.all = control.all;
-  inv.max_pages = control.max_pages;
+  // A page budget beyond what an int counts is no budget at all.
+  inv.max_pages = static_cast<int>(std::min<int64_t>(control.max_pages, std::numeric_limits<int>::max()));
   inv.wait = control.wait;
 
   const ChangedSet changed = operationChangedFlags(cmd, spec.params);
@@ -55,7 +58,10 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
 
   auto result = InvokeOperation(Context::Background(), in, inv);
   if (!result) return base::Fail(result.error());
-  if (result->dry_run) return writeDryRun(cmd.Out(), *result->dry_run);
+  if (result->dry_run) {
+    writeDryRun(cmd.Out(), *result->dry_run);
+    return {};
+  }
   return FormatOutput(result->body, rootString(cmd, "output"), std::cout, spec.output);
 }
 

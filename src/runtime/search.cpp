@@ -98,7 +98,7 @@ std::pair<int, bool> scoreCatalogCommand(const std::vector<std::string>& tokens,
 
 std::vector<SearchResult> SearchCatalog(const cli::Command& root, std::string_view query, const std::string& name,
                                         const std::string& version, bool include_hidden,
-                                        const std::vector<std::string>& extra_capabilities, int limit) {
+                                        const std::vector<std::string>& extra_capabilities, int64_t limit) {
   const std::vector<std::string> tokens = searchTokens(query);
   if (tokens.empty()) return {};
   const std::string lower_query = lowerSearchText(query);

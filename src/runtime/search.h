@@ -1,6 +1,7 @@
 // Keyword search over the catalog: weighted field matches per query word, a whole-query bonus.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,7 +58,7 @@ struct searchView {
 [[nodiscard]] std::vector<SearchResult> SearchCatalog(const cli::Command& root, std::string_view query,
                                                       const std::string& name, const std::string& version,
                                                       bool include_hidden,
-                                                      const std::vector<std::string>& extra_capabilities, int limit);
+                                                      const std::vector<std::string>& extra_capabilities, int64_t limit);
 
 /// A JSON array of {"score", "command"}, without a final line feed.
 [[nodiscard]] std::string SearchResultsJson(const std::vector<SearchResult>& results, base::JsonLayout layout);

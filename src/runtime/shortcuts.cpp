@@ -49,10 +49,10 @@ base::Status validateShortcutParamValue(const std::string& value, const ParamSpe
   if (t == "float64" && p.in != "variable") return Fail("type " + t + " is not supported for " + p.in + " params");
   if (t == "bool" && value != "true" && value != "false") return Fail("must be true or false");
   if (t == "int64") {
-    if (auto v = cli::ParseInt64(value); !v) return Fail(v.error());
+    if (auto v = cli::ParseInt64(value); !v) return Fail(Quote(value) + " is " + v.error().Message());
   }
   if (t == "float64") {
-    if (auto v = cli::ParseFloat64(value); !v) return Fail(v.error());
+    if (auto v = cli::ParseFloat64(value); !v) return Fail(Quote(value) + " is " + v.error().Message());
   }
   return {};
 }

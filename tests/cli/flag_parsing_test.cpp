@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "cli/args.h"
 #include "cli/command.h"
 #include "harness.h"
@@ -15,7 +17,7 @@ struct Tree {
   Command* leaf = nullptr;
   std::string output, name;
   bool verbose = false, flag = false;
-  int count = 0;
+  int64_t count = 0;
   int64_t big = 0;
   double ratio = 0;
   std::vector<std::string> array, strings;
@@ -98,13 +100,15 @@ TEST(FlagParsing, ErrorsNameTheOffendingWord) {
       {{"leaf", "-x"}, "unknown shorthand flag: 'x' in -x"},
       {{"leaf", "--name"}, "flag needs an argument: --name"},
       {{"leaf", "-n"}, "flag needs an argument: 'n' in -n"},
-      {{"leaf", "--count", "abc"},
-       "invalid argument \"abc\" for \"-c, --count\" flag: strconv.ParseInt: parsing \"abc\": invalid syntax"},
-      {{"leaf", "--big", "99999999999999999999"},
-       "invalid argument \"99999999999999999999\" for \"--big\" flag: strconv.ParseInt: parsing "
-       "\"99999999999999999999\": value out of range"},
-      {{"leaf", "--flag=maybe"},
-       "invalid argument \"maybe\" for \"-f, --flag\" flag: strconv.ParseBool: parsing \"maybe\": invalid syntax"},
+      {{"leaf", "--count", "abc"}, "invalid value \"abc\" for --count: not an integer"},
+      {{"leaf", "-c", "1.5"}, "invalid value \"1.5\" for --count: not an integer"},
+      {{"leaf", "--count", "9223372036854775808"}, "invalid value \"9223372036854775808\" for --count: out of range"},
+      {{"leaf", "--big", "99999999999999999999"}, "invalid value \"99999999999999999999\" for --big: out of range"},
+      {{"leaf", "--ratio", "half"}, "invalid value \"half\" for --ratio: not a number"},
+      {{"leaf", "--ratio", "1e999"}, "invalid value \"1e999\" for --ratio: out of range"},
+      {{"leaf", "--flag=maybe"}, "invalid value \"maybe\" for --flag: not true or false"},
+      {{"leaf", "--ids", "1,x"}, "invalid value \"1,x\" for --ids: item \"x\" is not an integer"},
+      {{"leaf", "--bools", "true,yes"}, "invalid value \"true,yes\" for --bools: item \"yes\" is not true or false"},
       {{"nope"}, "unknown command \"nope\" for \"app\""},
       {{"lef"}, "unknown command \"lef\" for \"app\"; did you mean \"leaf\"?"},
   };
@@ -116,11 +120,46 @@ TEST(FlagParsing, ErrorsNameTheOffendingWord) {
   }
 }
 
+TEST(FlagParsing, IntFlagsHoldSixtyFourBits) {
+  Tree t;
+  auto r = Exec(t.root, {"leaf", "--count", "2147483648", "--big=-9223372036854775808"});
+  ASSERT_TRUE(r.status) << r.error();
+  EXPECT_EQ(t.count, int64_t{2147483648});
+  EXPECT_EQ(t.big, INT64_MIN);
+  EXPECT_EQ(t.leaf->Flags().Lookup("count")->value->Type(), "int");
+}
+
 TEST(FlagParsing, FlagsBeforeAnErrorKeepTheirValues) {
   Tree t;
   auto r = Exec(t.root, {"-o", "json", "leaf", "--bogus"});
   EXPECT_FALSE(r.status);
   EXPECT_EQ(t.output, "json");
+}
+
+TEST(FlagParsing, ScanFindsTheLastValueEvenWhereParsingFails) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> output;
+  };
+  const Case cases[] = {
+      {{"nope", "-o", "json"}, "json"},
+      {{"-ojson", "nope"}, "json"},
+      {{"--output=json", "leaf", "--bogus"}, "json"},
+      {{"leaf", "--bogus", "--output", "json"}, "json"},
+      {{"leaf", "-fo", "yaml"}, "yaml"},
+      {{"leaf", "-o=raw"}, "raw"},
+      {{"leaf", "-o", "json", "--output", "yaml"}, "yaml"},
+      {{"leaf", "--name", "-o", "x"}, std::nullopt},
+      {{"leaf", "-c", "-o"}, std::nullopt},
+      {{"leaf", "--", "-o", "json"}, std::nullopt},
+      {{"leaf", "-o"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    t.root.SetArgs(c.args);
+    EXPECT_EQ(t.root.ScanFlagValue("output"), c.output) << c.args.front() << " " << c.args.back();
+    EXPECT_EQ(t.leaf->ScanFlagValue("output"), c.output) << "read from the root's line";
+  }
 }
 
 TEST(FlagParsing, RequiredFlagsAreCheckedByName) {

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "cli/fd_output.h"
 #include "support/run_app.h"
 
 namespace quarn {
@@ -102,6 +105,30 @@ TEST(App, CompleteRequestListsCommandsFlagsAndFormats) {
   EXPECT_EQ(formats.out, "table\njson\nyaml\nraw\n:4\n");
   auto inline_value = RunApp({"__complete", "--output=y"});
   EXPECT_EQ(inline_value.out, "--output=yaml\n:4\n");
+}
+
+TEST(App, CompleteRequestOffersEnumeratedParameterValues) {
+  EXPECT_EQ(RunApp({"__complete", "logs", "handle-export-raw-data-post", "--format", ""}).out, "csv\njsonl\n:4\n");
+  EXPECT_EQ(RunApp({"__complete", "logs", "handle-export-raw-data-post", "--format=j"}).out, "--format=jsonl\n:4\n");
+  // A parameter without allowed values leaves the shell to complete file names.
+  EXPECT_EQ(RunApp({"__complete", "channels", "get-channel-by-id", "--id", ""}).out, ":0\n");
+}
+
+TEST(App, OutputLostToAFullDeviceFailsTheRunWithTheReason) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  cli::FdOutputBuffer buffer(fd);
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  RunOptions o;
+  o.manifest = kEmbeddedManifest;
+  o.mount = generated::MountModules;
+  o.args = {"commands", "schema", "--json"};
+  o.out = &out;
+  o.err = &err;
+  EXPECT_EQ(quarn::Run(o), 1);
+  EXPECT_EQ(err.str(), "Error: write output: no space left on device\n");
+  ::close(fd);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(Exchange, TimeoutBoundsTheExchange) {
   auto r = DoRawFull(kCtx, server_.URL(), "GET", "/slow", {}, opts_);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().Message(), "GET " + server_.URL() + "/slow: context deadline exceeded");
+  EXPECT_EQ(r.error().Message(), "GET " + server_.URL() + "/slow: timed out after 150ms");
   EXPECT_TRUE(r.error().Is(ErrDeadlineExceeded()));
   EXPECT_LT(took, std::chrono::milliseconds(500));
 }

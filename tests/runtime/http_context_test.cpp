@@ -26,7 +26,27 @@ TEST(Context, DeadlinesOnlyTighten) {
   ASSERT_TRUE(tighter.Err());
   EXPECT_TRUE(tighter.Err()->Is(ErrDeadlineExceeded()));
   EXPECT_EQ(tighter.Remaining(), 0ns);
-  EXPECT_EQ(tighter.Err()->Message(), "context deadline exceeded");
+  EXPECT_EQ(tighter.Err()->Message(), "timed out after 1ms");
+  EXPECT_EQ(looser.Timeout(), 50ms) << "the span that set the deadline";
+}
+
+TEST(Context, DeadlineErrorsNameTheTimeoutThatSetThem) {
+  const auto now = Context::Clock::now();
+  struct Case {
+    Context ctx;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Context::Background().WithTimeout(30s), "timed out after 30s"},
+      {Context::Background().WithTimeout(1500ms), "timed out after 1.5s"},
+      {Context::Background().WithDeadline(now + 30s), "timed out"},
+      {Context::Background().WithTimeout(1h).WithDeadline(now + 1s), "timed out"},
+      {Context::Background().WithDeadline(now + 1s).WithTimeout(2s), "timed out"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ctx.DeadlineError().Message(), c.message);
+    EXPECT_TRUE(c.ctx.DeadlineError().Is(ErrDeadlineExceeded())) << c.message;
+  }
 }
 
 TEST(Context, CancellationReachesChildrenNotParents) {
@@ -40,7 +60,7 @@ TEST(Context, CancellationReachesChildrenNotParents) {
   cancel_parent();
   EXPECT_TRUE(other.Cancelled());
   ASSERT_TRUE(other.Err());
-  EXPECT_EQ(other.Err()->Message(), "context canceled");
+  EXPECT_EQ(other.Err()->Message(), "canceled");
 }
 
 TEST(Context, SleepEndsEarlyWithTheContext) {

@@ -323,7 +323,7 @@ TEST_F(PollTest, CancellationDuringAWaitEndsThePolling) {
   auto body = PollUntilDone(ctx, server_.URL(), server_.URL() + "/", "/ops/1", options_, settings_);
   ASSERT_FALSE(body);
   EXPECT_TRUE(body.error().Is(ErrCanceled())) << body.error().Message();
-  EXPECT_EQ(body.error().Message(), "context canceled") << "the context's own error, not a failed next poll";
+  EXPECT_EQ(body.error().Message(), "canceled") << "the context's own error, not a failed next poll";
   EXPECT_EQ(server_.RequestCount(), 1u);
   EXPECT_EQ(sink_.events.back(), "<clear>");
 }
@@ -344,7 +344,7 @@ TEST_F(PollTest, WithoutASleepHookTheWaitWatchesTheContext) {
   auto body = PollUntilDone(ctx, server_.URL(), server_.URL() + "/", "/ops/1", options_, settings_);
   canceller.join();
   ASSERT_FALSE(body);
-  EXPECT_EQ(body.error().Message(), "context canceled");
+  EXPECT_EQ(body.error().Message(), "canceled");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms) << "the one-second wait was not cut short";
 }
 

@@ -138,15 +138,36 @@ TEST(RetryTransport, DebugLines) {
   EXPECT_EQ(rec.waits, (std::vector<std::chrono::nanoseconds>{7s, 2s, 4s}));
 }
 
-TEST(RetryTransport, WaitsAreCutAtTheDeadline) {
-  auto inner = std::make_shared<Scripted>();
-  inner->script = {response(429, "7"), response(200)};
-  Recorder rec;
-  retryTransport t(inner, {3, rec.Func(), false, true, nullptr});
-  ASSERT_TRUE(t.RoundTrip(kCtx.WithTimeout(1s), Request{"GET", "http://h/", {}, std::nullopt}));
-  ASSERT_EQ(rec.waits.size(), 1u);
-  EXPECT_LE(rec.waits[0], 1s);
-  EXPECT_GT(rec.waits[0], 500ms);
+TEST(RetryTransport, AWaitThatWouldEndPastTheDeadlineIsNotTaken) {
+  const auto now = Context::Clock::now();
+  struct Case {
+    Context ctx;
+    std::vector<Response> script;
+    std::vector<std::chrono::nanoseconds> waits;
+    int status;
+    std::string gave_up;
+  };
+  const Case cases[] = {
+      {kCtx.WithTimeout(1s), {response(429, "7"), response(200)}, {}, 429,
+       "gave up: Retry-After 7s is beyond the 1s limit"},
+      {kCtx.WithTimeout(1s), {response(503), response(200)}, {}, 503, "gave up: backoff 1s would end past the 1s limit"},
+      {kCtx.WithTimeout(3s), {response(503), response(503), response(502), response(200)}, {1s, 2s}, 502,
+       "gave up: backoff 4s is beyond the 3s limit"},
+      {kCtx.WithDeadline(now + 1s), {response(429, "7"), response(200)}, {}, 429,
+       "gave up: Retry-After 7s would end past the deadline"},
+      {kCtx.WithTimeout(10s), {response(429, "7"), response(200)}, {7s}, 200, ""},
+  };
+  for (const Case& c : cases) {
+    auto inner = std::make_shared<Scripted>();
+    for (const Response& r : c.script) inner->script.push_back(r);
+    Recorder rec;
+    retryTransport t(inner, {3, rec.Func(), false, true, nullptr});
+    auto r = t.RoundTrip(c.ctx, Request{"GET", "http://h/", {}, std::nullopt});
+    ASSERT_TRUE(r) << c.gave_up;
+    EXPECT_EQ(r->status_code, c.status) << c.gave_up;
+    EXPECT_EQ(r->gave_up, c.gave_up);
+    EXPECT_EQ(rec.waits, c.waits) << c.gave_up;
+  }
 }
 
 // Real exchanges through DoRawFull: one route per scripted sequence of statuses.
@@ -252,19 +273,24 @@ TEST_F(RetryExchange, ConnectionRefusedIsNotRetried) {
   EXPECT_TRUE(rec_.waits.empty());
 }
 
-TEST_F(RetryExchange, TheTimeoutAlsoBoundsRetryWaits) {
+TEST_F(RetryExchange, AWaitPastTheTimeoutReportsTheLastAnswer) {
   opts_.timeout = 200ms;
-  opts_.sleep = [this](std::chrono::nanoseconds d) {
-    rec_.waits.push_back(d);
-    std::this_thread::sleep_for(d);
-  };
+  std::ostringstream trace;
+  opts_.debug = true;
+  opts_.debug_out = &trace;
   const auto start = std::chrono::steady_clock::now();
   auto r = DoRawFull(kCtx, server_.URL(), "GET", "/429-7", {}, opts_);
   ASSERT_FALSE(r);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  EXPECT_EQ(r.error().Message(), "GET " + server_.URL() + "/429-7: context deadline exceeded");
-  ASSERT_EQ(rec_.waits.size(), 1u);
-  EXPECT_LE(rec_.waits[0], 200ms);
+  EXPECT_EQ(r.error().Message(), "GET " + server_.URL() +
+                                     "/429-7: HTTP 429: attempt 1; gave up: Retry-After 7s is beyond the 200ms limit");
+  ASSERT_NE(r.error().As<HTTPError>(), nullptr);
+  EXPECT_EQ(r.error().As<HTTPError>()->Status(), 429);
+  EXPECT_EQ(ClassifyError(r.error())->ExitCode(), 3);
+  EXPECT_NE(trace.str().find("\n[retry 1/3] 429 Too Many Requests - gave up: Retry-After 7s is beyond the 200ms limit\n"),
+            std::string::npos)
+      << trace.str();
+  EXPECT_TRUE(rec_.waits.empty());
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 

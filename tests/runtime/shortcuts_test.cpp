@@ -48,8 +48,9 @@ TEST(Shortcuts, ValidationMessages) {
       {"top", {{"n", "1"}}, "shortcut \"top\" param \"n\": type int64 is not supported for path params"},
       {"top", {{"ratio", "1.5"}}, "shortcut \"top\" param \"ratio\": type float64 is not supported for query params"},
       {"top", {{"tags", "a"}}, "shortcut \"top\" param \"tags\": repeated params are not supported"},
-      {"top", {{"limit", "x"}},
-       "shortcut \"top\" param \"limit\": strconv.ParseInt: parsing \"x\": invalid syntax"},
+      {"top", {{"limit", "x"}}, "shortcut \"top\" param \"limit\": \"x\" is not an integer"},
+      {"top", {{"limit", "99999999999999999999"}},
+       "shortcut \"top\" param \"limit\": \"99999999999999999999\" is out of range"},
   };
   for (const Case& c : cases) {
     CommandSpec s = listAlerts();

@@ -1,0 +1,69 @@
+#include "cli/fd_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "base/text.h"
+
+namespace quarn::cli {
+
+FdOutputBuffer::FdOutputBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+FdOutputBuffer::~FdOutputBuffer() { drain(); }
+
+FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize FdOutputBuffer::xsputn(const char* data, std::streamsize size) {
+  if (failure_ != 0) return 0;
+  const auto n = static_cast<size_t>(size);
+  if (n <= static_cast<size_t>(epptr() - pptr())) {
+    std::memcpy(pptr(), data, n);
+    pbump(static_cast<int>(n));
+    return size;
+  }
+  // Too big for what is left: out go the buffer, then the piece itself, uncopied.
+  if (!drain() || !writeAll(data, n)) return 0;
+  return size;
+}
+
+int FdOutputBuffer::sync() { return drain() ? 0 : -1; }
+
+bool FdOutputBuffer::drain() {
+  const bool ok = failure_ == 0 && writeAll(pbase(), static_cast<size_t>(pptr() - pbase()));
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return ok;
+}
+
+bool FdOutputBuffer::writeAll(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+base::Status FlushOutput(std::ostream& out) {
+  out.flush();
+  if (const auto* fd = dynamic_cast<const FdOutputBuffer*>(out.rdbuf()); fd != nullptr && fd->Failure() != 0) {
+    return base::Fail("write output: " + base::ToLower(std::strerror(fd->Failure())));
+  }
+  if (!out) return base::Fail("write output failed");
+  return {};
+}
+
+}  // namespace quarn::cli
