@@ -15,14 +15,17 @@ namespace {
 using base::Fail;
 using std::chrono::nanoseconds;
 
-// A reference that names a scheme of its own ("mailto:x", "ftp:y") is another origin,
-// whether or not the URL parser knows the scheme.
-bool hasScheme(std::string_view ref) {
+// A reference that names a scheme other than http(s) ("mailto:x", "ftp:y") is another
+// origin, whether or not the URL parser knows the scheme.
+bool otherScheme(std::string_view ref) {
   size_t colon = ref.find(':');
   if (colon == 0 || colon == std::string_view::npos || !std::isalpha(static_cast<unsigned char>(ref[0]))) return false;
-  return std::all_of(ref.begin(), ref.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+  const std::string_view scheme = ref.substr(0, colon);
+  const bool well_formed = std::all_of(scheme.begin(), scheme.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
   });
+  const std::string lower = base::ToLower(scheme);
+  return well_formed && lower != "http" && lower != "https";
 }
 
 // The URL to GET for `location`, resolved against the request that returned it, and only
@@ -30,7 +33,7 @@ bool hasScheme(std::string_view ref) {
 base::Result<std::string> pollTarget(const std::string& origin, const std::string& from, const std::string& location) {
   auto url = ResolveReference(from, location);
   if (!url) {
-    if (hasScheme(location)) return Fail("cross-host polling location " + base::Quote(location));
+    if (otherScheme(location)) return Fail("cross-host polling location " + base::Quote(location));
     return Fail(base::Error::Prefix("parse polling location", base::Error::New("parse " + base::Quote(location) + ": " +
                                                                               url.error().Message())));
   }

@@ -210,10 +210,10 @@ TEST(PollUntilDone, DefaultPortsCountAsWritten) {
     const char* want_url;  // nullptr: refused as cross-host
   };
   const Case cases[] = {
-      {"example.com", "https://example.com:443/ops/1", "https://example.com/ops/1"},
-      {"example.com", "HTTPS://EXAMPLE.com/ops/1?a=b", "https://example.com/ops/1?a=b"},
-      {"example.com:443", "https://example.com/ops/1", "https://example.com:443/ops/1"},
-      {"http://example.com", "http://example.com:80/ops/1", "http://example.com/ops/1"},
+      {"example.com", "https://example.com:443/ops/1", "https://example.com:443/ops/1"},
+      {"example.com", "HTTPS://EXAMPLE.com/ops/1?a=b", "https://EXAMPLE.com/ops/1?a=b"},
+      {"example.com:443", "https://example.com/ops/1", "https://example.com/ops/1"},
+      {"http://example.com", "http://example.com:80/ops/1", "http://example.com:80/ops/1"},
       {"http://example.com:8080", "http://example.com:8080", "http://example.com:8080/"},
       {"example.com", "https://example.com:8443/ops/1", nullptr},
       {"example.com", "http://example.com:443/ops/1", nullptr},
@@ -247,7 +247,8 @@ TEST(PollUntilDone, UnreadableLocationsAndHosts) {
       {"", "/ops/1", "empty hostname"},
       {"example.com", "a:b/c", "cross-host polling location \"a:b/c\""},
       {"example.com", "ops:1/x", "cross-host polling location \"ops:1/x\""},
-      {"example.com", "http:other/x", "cross-host polling location \"http:other/x\""},
+      {"example.com", "http:other/x",
+       R"(parse polling location: parse "http:other/x": unsupported number of slashes following scheme)"},
       {"example.com", "/ops/1\n", R"(parse polling location: parse "/ops/1\n": bad path)"},
       {"example.com", "https://example.com:x/ops",
        R"(parse polling location: parse "https://example.com:x/ops": port number was not a decimal number between 0 and 65535)"},

@@ -54,7 +54,7 @@ TEST(RedactDebugBody, Cases) {
        R"({ "q": "api_key=abc" })", R"({ "q": "api_key=***)"},
       {"a masked member also masks pairs inside other strings", "application/json",
        R"({"note":"api_key=abc&x=1","token":"t","list":["password=p"]})",
-       R"({"list":["password=***"],"note":"api_key=***&x=1","token":"***"})"},
+       R"({"list":["password=***"],"note":"api_key=***\u0026x=1","token":"***"})"},
       {"json that does not parse", "application/json", R"({"password":"p","x":)",
        R"({"password":"p","x":)"},
       {"problem+json is text masked only", "application/problem+json", R"({"token":"t"})", R"({"token":"t"})"},

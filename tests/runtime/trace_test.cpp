@@ -58,7 +58,7 @@ TEST(DumpBody, BlockForms) {
       {"abc", 4, "< [body 3 bytes]\nabc\n"},
       {"abcd", 4, "< [body 4 bytes]\nabcd\n"},
       {"abcde", 4, "< [body at least 5 bytes, showing first 4]\nabcd\n"},
-      {"a\x1b[2Jb\r\nc", 16, "< [body 10 bytes]\na\\x1b[2Jb\r\nc\n"},
+      {"a\x1b[2Jb\r\nc", 16, "< [body 9 bytes]\na\\x1b[2Jb\r\nc\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
