@@ -1,8 +1,8 @@
 #include "config/hosts_yaml.h"
 
-#include <algorithm>
-
 #include <yaml-cpp/yaml.h>
+
+#include <algorithm>
 
 #include "base/text.h"
 #include "base/utf8.h"

@@ -19,8 +19,7 @@ int64_t UnixNow();
 /// refresh token and an expiry, and that expiry is at most 60 seconds away (or past).
 /// Otherwise returns `entry` unchanged. Errors are those of refreshHostAuth.
 base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, bool insecure,
-                                                        const config::HostEntry& entry,
-                                                        const UnixClock& now = UnixNow);
+                                                        const config::HostEntry& entry, const UnixClock& now = UnixNow);
 
 /// Exchanges the refresh token of `entry`, the credential this process used, for a new
 /// bearer token at the manifest's `auth.login.refresh_path`, and stores the host's new

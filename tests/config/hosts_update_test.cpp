@@ -1,6 +1,7 @@
 // Read-modify-writes of the hosts file serialised by its lock: real threads on a real file.
 #include "config/hosts_update.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -10,8 +11,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config/manifest.h"
 #include "support/temp_dir.h"
@@ -61,8 +60,9 @@ TEST_F(HostsUpdateTest, ConcurrentWritersKeepEveryChange) {
 }
 
 TEST_F(HostsUpdateTest, AWriterWaitsAndReadsWhatTheHolderSaved) {
-  auto first = HostsUpdate::Begin();
-  ASSERT_TRUE(first) << first.error().Message();
+  auto began_first = HostsUpdate::Begin();
+  ASSERT_TRUE(began_first) << began_first.error().Message();
+  std::optional<HostsUpdate> first(std::move(*began_first));
   std::atomic<bool> began = false;
   std::optional<Hosts> seen;
   std::thread second([&] {
@@ -74,7 +74,7 @@ TEST_F(HostsUpdateTest, AWriterWaitsAndReadsWhatTheHolderSaved) {
   EXPECT_FALSE(began) << "the second writer did not wait for the lock";
   first->Current().Set("a", HostEntry{.oauth_token = "from-first"});
   ASSERT_TRUE(first->Save());
-  first = std::unexpected(base::Error::New("released"));
+  first.reset();  // releases the lock
   second.join();
   ASSERT_TRUE(seen);
   ASSERT_TRUE(seen->Get("a"));

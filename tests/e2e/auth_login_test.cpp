@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <thread>
+#include <utility>
+
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -120,6 +124,77 @@ TEST_F(AuthProcess, HostnameIsNormalised) {
   auto missing = run({"auth", "login", "--with-token"}, "tok");
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err, "Error: hostname is required (use --hostname)\n");
+}
+
+TEST_F(AuthProcess, HostnamesThatNameNoHostOrHideCharactersAreRefused) {
+  struct Case {
+    std::string hostname;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"   ", "Error: invalid hostname \"   \": it names no host\n"},
+      {"//", "Error: invalid hostname \"//\": it names no host\n"},
+      {"/", "Error: invalid hostname \"/\": it names no host\n"},
+      {"a\tb", "Error: invalid hostname \"a\\tb\": it contains a control or invisible character\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = run({"auth", "login", "--hostname=" + c.hostname, "--skip-validate"}, "tok\n");
+    EXPECT_EQ(r.exit_code, 1) << c.hostname;
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(hostsFile(), "");
+}
+
+// A hostname that reads as YAML syntax must not make the file unreadable for every host.
+TEST_F(AuthProcess, HostnameThatLooksLikeYAMLKeepsTheFileReadable) {
+  ASSERT_EQ(run({"auth", "login", "--hostname", "a.example", "--skip-validate"}, "token-a\n").exit_code, 0);
+  auto r = run({"auth", "login", "--hostname=--- x", "--skip-validate"}, "token-x\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto status = run({"auth", "status"});
+  ASSERT_EQ(status.exit_code, 0) << status.err;
+  EXPECT_NE(status.out.find("--- x\n"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("a.example\n"), std::string::npos) << status.out;
+}
+
+// Runs two commands as processes at the same time.
+std::pair<ProcessResult, ProcessResult> together(const std::function<ProcessResult()>& a,
+                                                 const std::function<ProcessResult()>& b) {
+  ProcessResult ra;
+  std::thread t([&] { ra = a(); });
+  ProcessResult rb = b();
+  t.join();
+  return {ra, rb};
+}
+
+TEST_F(AuthProcess, ConcurrentLoginsToTwoHostsBothStay) {
+  constexpr int kPairs = 20;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string a = "a" + std::to_string(i) + ".example", b = "b" + std::to_string(i) + ".example";
+    auto [ra, rb] = together([&] { return run({"auth", "login", "--hostname", a, "--skip-validate"}, "ta\n"); },
+                             [&] { return run({"auth", "login", "--hostname", b, "--skip-validate"}, "tb\n"); });
+    ASSERT_EQ(ra.exit_code, 0) << ra.err;
+    ASSERT_EQ(rb.exit_code, 0) << rb.err;
+  }
+  const std::string file = hostsFile();
+  for (int i = 0; i < kPairs; ++i) {
+    EXPECT_NE(file.find("a" + std::to_string(i) + ".example:"), std::string::npos) << "lost login a" << i;
+    EXPECT_NE(file.find("b" + std::to_string(i) + ".example:"), std::string::npos) << "lost login b" << i;
+  }
+}
+
+TEST_F(AuthProcess, LogoutRacingALoginStaysLoggedOut) {
+  constexpr int kRounds = 20;
+  for (int i = 0; i < kRounds; ++i) {
+    const std::string a = "a" + std::to_string(i) + ".example", b = "b" + std::to_string(i) + ".example";
+    ASSERT_EQ(run({"auth", "login", "--hostname", a, "--skip-validate"}, "ta\n").exit_code, 0);
+    auto [out, in] = together([&] { return run({"auth", "logout", "--hostname", a}); },
+                              [&] { return run({"auth", "login", "--hostname", b, "--skip-validate"}, "tb\n"); });
+    ASSERT_EQ(out.exit_code, 0) << out.err;
+    ASSERT_EQ(in.exit_code, 0) << in.err;
+    const std::string file = hostsFile();
+    EXPECT_EQ(file.find(a + ":"), std::string::npos) << "logged-out " << a << " came back";
+    EXPECT_NE(file.find(b + ":"), std::string::npos) << "lost login " << b;
+  }
 }
 
 TEST_F(AuthProcess, StatusAndLogout) {
