@@ -123,6 +123,8 @@ class Command {
 
   // Streams and arguments; unset ones come from the root, then the process.
   void SetArgs(std::vector<std::string> args) { args_ = std::move(args); }
+  /// The arguments given with SetArgs; none when none were given.
+  [[nodiscard]] std::vector<std::string> Args() const { return args_.value_or(std::vector<std::string>{}); }
   void SetOut(std::ostream* out) { out_ = out; }
   void SetErr(std::ostream* err) { err_ = err; }
   void SetIn(std::istream* in) { in_ = in; }

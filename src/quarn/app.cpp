@@ -56,7 +56,7 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> man
   root->AddCommand(std::move(login));
   root->AddCommand(NewCommandsCommand(manifest));
   root->AddCommand(NewSearchCommand(manifest));
-  root->AddCommand(NewMetaCommand(m));
+  root->AddCommand(NewMetaCommand(manifest));
   return root;
 }
 

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "cli/args.h"
 #include "cli/completion.h"
+#include "quarn/verify.h"
 #include "quarn/version.h"
 
 namespace quarn {
@@ -18,7 +19,7 @@ void rewriteLongHelp(cli::Command& cmd, const std::string& cli_name) {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewMetaCommand(const config::Manifest& manifest) {
+std::unique_ptr<cli::Command> NewMetaCommand(std::shared_ptr<const config::Manifest> manifest) {
   auto meta = std::make_unique<cli::Command>("__quarn", "Quarn control commands");
   meta->hidden = true;
 
@@ -28,9 +29,10 @@ std::unique_ptr<cli::Command> NewMetaCommand(const config::Manifest& manifest) {
     return {};
   };
   meta->AddCommand(std::move(version));
+  meta->AddCommand(NewVerifyCommand(manifest));
 
   cli::AddCompletionCommand(*meta);
-  rewriteLongHelp(*meta, manifest.cli.name);
+  rewriteLongHelp(*meta, manifest->cli.name);
   return meta;
 }
 

@@ -1,4 +1,4 @@
-// The hidden `__quarn` command: version and shell completion.
+// The hidden `__quarn` command: version, self-verification and shell completion.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,6 @@
 
 namespace quarn {
 
-std::unique_ptr<cli::Command> NewMetaCommand(const config::Manifest& manifest);
+std::unique_ptr<cli::Command> NewMetaCommand(std::shared_ptr<const config::Manifest> manifest);
 
 }  // namespace quarn

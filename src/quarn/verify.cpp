@@ -1,0 +1,68 @@
+#include "quarn/verify.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "cli/fd_output.h"
+#include "quarn/catalog_commands.h"
+#include "quarn/verify_contract.h"
+#include "quarn/verify_isolated.h"
+#include "quarn/verify_workflow.h"
+#include "quarn/version.h"
+#include "runtime/catalog_build.h"
+#include "runtime/catalog_capabilities.h"
+#include "runtime/errors.h"
+
+namespace quarn {
+namespace {
+
+class VerifyCmd final : public cli::Command {
+ public:
+  bool json = false;  // the report is JSON either way; the flag is kept for scripts that pass it
+};
+
+bool hasCapability(const cli::Command& root, std::string_view name) {
+  const std::vector<std::string> caps = runtime::Capabilities(&root);
+  return std::find(caps.begin(), caps.end(), name) != caps.end();
+}
+
+}  // namespace
+
+VerifyReport verifyGenerated(cli::Command& root, const std::shared_ptr<const config::Manifest>& manifest) {
+  const std::string cli_name = manifest ? manifest->cli.name : std::string();
+  const std::string version = VersionInfo().version;
+  const runtime::Catalog catalog = runtime::BuildCatalog(root, cli_name, version, false);
+
+  VerifyReport report;
+  report.add("root_help", verifyRootHelp(&root, cli_name));
+  report.add("commands_schema", verifyCommandsSchema(root, catalog));
+  report.add("commands_json", verifyCommandsJSON(catalog));
+  report.add("catalog_nonempty", verifyCatalogNonEmpty(catalog));
+  for (const runtime::CatalogCommand& entry : catalog.commands) {
+    report.add("commands_show:" + base::Join(entry.path, " "), verifyCatalogEntry(root, cli_name, entry));
+  }
+  report.add("auth_status_unauthenticated", verifyAuthStatusUnauthenticated(manifest));
+  if (hasCapability(root, "skill.bundle")) report.add("skill_install", verifySkillInstall(root, cli_name));
+  if (hasCapability(root, "workflow.dsl")) {
+    report.add("workflow_contract", verifyWorkflowContract(runtime::BuildCatalog(root, cli_name, version, true)));
+  }
+  return report;
+}
+
+std::unique_ptr<cli::Command> NewVerifyCommand(std::shared_ptr<const config::Manifest> manifest) {
+  auto cmd = std::make_unique<VerifyCmd>();
+  cmd->use = "verify";
+  cmd->short_ = "Verify generated CLI contract";
+  addJSONFlag(*cmd, &cmd->json, "Emit verify JSON");
+  cmd->run = [manifest](cli::Command& c, const std::vector<std::string>&) -> base::Status {
+    const VerifyReport report = verifyGenerated(c.Root(), manifest);
+    writeJSON(c, VerifyReportJson(report));
+    // A report that never arrived is the failure to tell, even when its checks failed too.
+    QUARN_TRY(cli::FlushOutput(c.Out()));
+    if (!report.ok) return base::Fail(base::Error::Make<runtime::SilentExitError>("generated CLI verify failed", 1));
+    return {};
+  };
+  return cmd;
+}
+
+}  // namespace quarn
