@@ -67,9 +67,8 @@ base::Status verifyCommandsSchema(const cli::Command& root, const runtime::Catal
 }
 
 base::Status verifyCommandsJSON(const runtime::Catalog& catalog) {
-  if (!base::IsJsonDocument(runtime::CatalogJson(catalog, base::JsonLayout::kIndented))) {
-    return fail("catalog JSON does not read back as one JSON document");
-  }
+  auto parsed = base::ParseJson(runtime::CatalogJson(catalog, base::JsonLayout::kIndented));
+  if (!parsed) return base::Fail(base::Error::Prefix("catalog JSON does not read back", parsed.error()));
   return {};
 }
 
