@@ -69,17 +69,17 @@ base::Error interrupted() { return base::Error::New("interrupted"); }
 std::string trimmed(std::string_view s) { return std::string(base::TrimSpace(s)); }
 
 // The byte handling of hidden input, on a terminal already in raw mode.
-base::Result<std::string> readRawSecret(Input& in, int wake_fd) {
+base::Result<std::string> readRawSecret(base::Input& in, int wake_fd) {
   std::string collected;
   for (;;) {
     auto b = in.ReadByte(wake_fd);
     if (!b) return std::unexpected(b.error());
     switch (*b) {
-      case Input::kWoken:
+      case base::Input::kWoken:
       case 3:
       case 4:
         return base::Fail(interrupted());
-      case Input::kEnd:
+      case base::Input::kEnd:
       case '\n':
       case '\r':
         return trimmed(collected);
@@ -94,7 +94,7 @@ base::Result<std::string> readRawSecret(Input& in, int wake_fd) {
 }
 
 // Used when raw mode cannot be entered: one line with echo switched off where possible.
-base::Result<std::string> readNoEchoLine(Input& in) {
+base::Result<std::string> readNoEchoLine(base::Input& in) {
   const int fd = in.Descriptor();
   termios old{};
   const bool have_mode = tcgetattr(fd, &old) == 0;
@@ -113,7 +113,7 @@ base::Result<std::string> readNoEchoLine(Input& in) {
 
 }  // namespace
 
-base::Result<std::string> readPasswordRobust(Input& in) {
+base::Result<std::string> readPasswordRobust(base::Input& in) {
   const int fd = in.Descriptor();
   termios old{};
   if (fd < 0 || tcgetattr(fd, &old) != 0) return readNoEchoLine(in);

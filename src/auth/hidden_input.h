@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "auth/input.h"
+#include "base/input.h"
 #include "base/error.h"
 
 namespace quarn::auth {
@@ -14,6 +14,6 @@ namespace quarn::auth {
 /// collected. The result is trimmed. The terminal's mode is restored on every way out;
 /// a failed restore after a good read is the error. When raw mode cannot be entered,
 /// one line is read with echo switched off instead.
-base::Result<std::string> readPasswordRobust(Input& in);
+base::Result<std::string> readPasswordRobust(base::Input& in);
 
 }  // namespace quarn::auth

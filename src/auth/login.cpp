@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "auth/device_login.h"
-#include "auth/input.h"
 #include "auth/secret_input.h"
 #include "auth/validate.h"
 #include "base/text.h"
@@ -45,7 +44,7 @@ struct Target {
   bool insecure = false;
 };
 
-base::Result<Target> chooseTarget(cli::Command& cmd, const LoginFlags& flags, Input& in) {
+base::Result<Target> chooseTarget(cli::Command& cmd, const LoginFlags& flags, base::Input& in) {
   std::string hostname = runtime::rootString(cmd, "hostname");
   if (hostname.empty() && !flags.with_token) {
     cmd.Err() << "? Hostname: " << std::flush;
@@ -71,7 +70,7 @@ base::Result<Target> chooseTarget(cli::Command& cmd, const LoginFlags& flags, In
   return t;
 }
 
-base::Status readBasic(cli::Command& cmd, Input& in, config::HostEntry& entry) {
+base::Status readBasic(cli::Command& cmd, base::Input& in, config::HostEntry& entry) {
   cmd.Err() << "? Username: " << std::flush;
   auto user = readTrimmedLine(in);
   if (!user) return std::unexpected(user.error());
@@ -84,7 +83,7 @@ base::Status readBasic(cli::Command& cmd, Input& in, config::HostEntry& entry) {
   return {};
 }
 
-base::Status readAPIKey(cli::Command& cmd, Input& in, const LoginFlags& flags, const config::AuthInfo& auth,
+base::Status readAPIKey(cli::Command& cmd, base::Input& in, const LoginFlags& flags, const config::AuthInfo& auth,
                         config::HostEntry& entry) {
   auto key = readSecret(in, cmd.Err(), "API key", flags.with_token);
   if (!key) return std::unexpected(key.error());
@@ -101,7 +100,7 @@ base::Status readAPIKey(cli::Command& cmd, Input& in, const LoginFlags& flags, c
 }
 
 // Fills `entry` with the credential of `target.type`.
-base::Status readCredential(cli::Command& cmd, Input& in, const LoginFlags& flags, const LoginSettings& settings,
+base::Status readCredential(cli::Command& cmd, base::Input& in, const LoginFlags& flags, const LoginSettings& settings,
                             const Target& target, config::HostEntry& entry) {
   const std::string& type = target.type;
   if (type.empty() || type == "bearer") {
@@ -147,7 +146,7 @@ base::Status validate(cli::Command& cmd, const LoginSettings& settings, const Ta
 }  // namespace
 
 base::Status runLogin(cli::Command& cmd, const LoginFlags& flags, const LoginSettings& settings) {
-  Input in = Input::ForStream(cmd.In());
+  base::Input in = base::Input::ForStream(cmd.In());
   auto target = chooseTarget(cmd, flags, in);
   if (!target) return std::unexpected(target.error());
 

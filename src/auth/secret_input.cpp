@@ -8,7 +8,7 @@
 namespace quarn::auth {
 namespace {
 
-base::Result<std::string> readWithPrompt(Input& in, std::ostream& err, std::string_view prompt, bool read_all) {
+base::Result<std::string> readWithPrompt(base::Input& in, std::ostream& err, std::string_view prompt, bool read_all) {
   if (read_all) {
     auto all = in.ReadAll();
     if (!all) return std::unexpected(all.error());
@@ -25,17 +25,17 @@ base::Result<std::string> readWithPrompt(Input& in, std::ostream& err, std::stri
 
 }  // namespace
 
-base::Result<std::string> readTrimmedLine(Input& in) {
+base::Result<std::string> readTrimmedLine(base::Input& in) {
   auto line = in.ReadLine();
   if (!line) return std::unexpected(line.error());
   return std::string(base::TrimSpace(*line));
 }
 
-base::Result<std::string> readSecret(Input& in, std::ostream& err, std::string_view label, bool read_all) {
+base::Result<std::string> readSecret(base::Input& in, std::ostream& err, std::string_view label, bool read_all) {
   return readWithPrompt(in, err, "? Paste your " + std::string(label) + ": ", read_all);
 }
 
-base::Result<std::string> readToken(Input& in, std::ostream& err, bool read_all) {
+base::Result<std::string> readToken(base::Input& in, std::ostream& err, bool read_all) {
   return readWithPrompt(in, err, "? Paste your authentication token: ", read_all);
 }
 

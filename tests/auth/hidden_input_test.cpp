@@ -89,7 +89,7 @@ TEST_F(Pty, ByteHandling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Input in = Input::ForDescriptor(slave_);
+    base::Input in = base::Input::ForDescriptor(slave_);
     ASSERT_TRUE(in.IsTerminal());
     typeWhenRaw(c.keys);
     auto got = readPasswordRobust(in);
@@ -107,7 +107,7 @@ TEST_F(Pty, ByteHandling) {
 }
 
 TEST_F(Pty, TypedAheadInputStaysForTheNextPrompt) {
-  Input in = Input::ForDescriptor(slave_);
+  base::Input in = base::Input::ForDescriptor(slave_);
   typeWhenRaw("secret\rnext answer\n");
   EXPECT_EQ(readPasswordRobust(in).value(), "secret");
   typist_.join();
@@ -117,7 +117,7 @@ TEST_F(Pty, TypedAheadInputStaysForTheNextPrompt) {
 TEST_F(Pty, SigintRestoresTheModeAndReportsInterrupted) {
   struct sigaction old_action {};
   sigaction(SIGINT, nullptr, &old_action);
-  Input in = Input::ForDescriptor(slave_);
+  base::Input in = base::Input::ForDescriptor(slave_);
   typist_ = std::thread([this] {
     awaitRawMode();
     kill(getpid(), SIGINT);
@@ -132,7 +132,7 @@ TEST_F(Pty, SigintRestoresTheModeAndReportsInterrupted) {
 }
 
 TEST_F(Pty, PromptAndLineFeedGoToTheErrorStream) {
-  Input in = Input::ForDescriptor(slave_);
+  base::Input in = base::Input::ForDescriptor(slave_);
   std::ostringstream err;
   typeWhenRaw("k-123\r");
   EXPECT_EQ(readSecret(in, err, "API key", false).value(), "k-123");
@@ -147,7 +147,7 @@ TEST_F(Pty, PromptAndLineFeedGoToTheErrorStream) {
 
 TEST(HiddenInput, WithoutATerminalOneLineIsRead) {
   std::istringstream s("  line one \nline two\n");
-  Input in = Input::ForStream(s);
+  base::Input in = base::Input::ForStream(s);
   EXPECT_EQ(readPasswordRobust(in).value(), "line one");
 }
 

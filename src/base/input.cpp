@@ -1,17 +1,19 @@
-#include "auth/input.h"
+#include "base/input.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 
-namespace quarn::auth {
+#include "base/os_error.h"
+
+namespace quarn::base {
 namespace {
 
-std::unexpected<base::Error> readFailure(int err) {
-  return base::Fail(std::string("read stdin: ") + std::strerror(err));
+std::unexpected<Error> readFailure(int err) {
+  return Fail("read stdin: " + ErrnoText(err));
 }
 
 }  // namespace
@@ -25,7 +27,12 @@ Input Input::ForDescriptor(int fd) { return Input(nullptr, fd); }
 
 bool Input::IsTerminal() const { return fd_ >= 0 && isatty(fd_) == 1; }
 
-base::Result<bool> Input::fill(int wake_fd, bool& woken) {
+bool Input::IsCharacterDevice() const {
+  struct stat st {};
+  return fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+Result<bool> Input::fill(int wake_fd, bool& woken) {
   woken = false;
   if (eof_) return false;
   if (in_ != nullptr) {
@@ -34,7 +41,7 @@ base::Result<bool> Input::fill(int wake_fd, bool& woken) {
       buf_ += c;
       return true;
     }
-    if (in_->bad()) return base::Fail("read stdin: input error");
+    if (in_->bad()) return Fail("read stdin: input error");
     eof_ = true;
     return false;
   }
@@ -65,7 +72,7 @@ base::Result<bool> Input::fill(int wake_fd, bool& woken) {
   }
 }
 
-base::Result<std::string> Input::ReadLine() {
+Result<std::string> Input::ReadLine() {
   size_t scanned = pos_;
   for (;;) {
     if (size_t nl = buf_.find('\n', scanned); nl != std::string::npos) {
@@ -85,7 +92,7 @@ base::Result<std::string> Input::ReadLine() {
   }
 }
 
-base::Result<std::string> Input::ReadAll() {
+Result<std::string> Input::ReadAll() {
   for (;;) {
     bool woken = false;
     auto more = fill(-1, woken);
@@ -97,7 +104,7 @@ base::Result<std::string> Input::ReadAll() {
   return rest;
 }
 
-base::Result<int> Input::ReadByte(int wake_fd) {
+Result<int> Input::ReadByte(int wake_fd) {
   while (pos_ >= buf_.size()) {
     buf_.clear();
     pos_ = 0;
@@ -110,4 +117,4 @@ base::Result<int> Input::ReadByte(int wake_fd) {
   return static_cast<unsigned char>(buf_[pos_++]);
 }
 
-}  // namespace quarn::auth
+}  // namespace quarn::base

@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 
-namespace quarn::auth {
+namespace quarn::base {
 
 /// Reads either a stream or a file descriptor through one buffer, so that each prompt
 /// gets the next line even when a pipe delivers several lines at once, and hidden
@@ -21,25 +21,27 @@ class Input {
 
   /// Whether the input is a terminal (never for a stream other than std::cin).
   [[nodiscard]] bool IsTerminal() const;
+  /// Whether the input is a character device (a terminal, /dev/null, ...).
+  [[nodiscard]] bool IsCharacterDevice() const;
   /// The descriptor read, or -1 for a stream.
   [[nodiscard]] int Descriptor() const { return fd_; }
 
   /// Up to and including the next line feed; at the end of input whatever was read
   /// (possibly nothing), without error. Fails with "read stdin: <reason>".
-  base::Result<std::string> ReadLine();
+  Result<std::string> ReadLine();
   /// Everything up to the end of input.
-  base::Result<std::string> ReadAll();
+  Result<std::string> ReadAll();
 
   static constexpr int kEnd = -1;    ///< ReadByte: end of input
   static constexpr int kWoken = -2;  ///< ReadByte: `wake_fd` became readable first
   /// The next byte (0-255), kEnd, or kWoken when reading a descriptor and `wake_fd`
   /// (when not -1) becomes readable before any input arrives.
-  base::Result<int> ReadByte(int wake_fd = -1);
+  Result<int> ReadByte(int wake_fd = -1);
 
  private:
   Input(std::istream* in, int fd) : in_(in), fd_(fd) {}
   // Appends more input to buf_; false at the end of input.
-  base::Result<bool> fill(int wake_fd, bool& woken);
+  Result<bool> fill(int wake_fd, bool& woken);
 
   std::istream* in_ = nullptr;
   int fd_ = -1;
@@ -48,4 +50,4 @@ class Input {
   bool eof_ = false;
 };
 
-}  // namespace quarn::auth
+}  // namespace quarn::base

@@ -1,14 +1,12 @@
-// The shared reader of standard input and the credential readers on piped input.
-#include "auth/input.h"
+// The shared line reader of a command's standard input.
+#include "base/input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sstream>
 
-#include "auth/secret_input.h"
-
-namespace quarn::auth {
+namespace quarn::base {
 namespace {
 
 TEST(Input, LinesArriveOneByOneFromOneBuffer) {
@@ -54,34 +52,10 @@ TEST(Input, AReadErrorIsReported) {
   Input in = Input::ForDescriptor(fds[1]);  // the write end cannot be read
   auto line = in.ReadLine();
   ASSERT_FALSE(line);
-  EXPECT_EQ(line.error().Message(), "read stdin: Bad file descriptor");
+  EXPECT_EQ(line.error().Message(), "read stdin: bad file descriptor");
   close(fds[0]);
   close(fds[1]);
 }
 
-TEST(SecretInput, PipedInputReadsALineWithoutPrompt) {
-  std::istringstream s("  tok-1  \nnext\n");
-  std::ostringstream err;
-  Input in = Input::ForStream(s);
-  EXPECT_EQ(readToken(in, err, false).value(), "tok-1");
-  EXPECT_EQ(readSecret(in, err, "API key", false).value(), "next");
-  EXPECT_EQ(err.str(), "");
-}
-
-TEST(SecretInput, ReadAllTakesTheWholeInputTrimmed) {
-  std::istringstream s("\n  key with\nlines \n\n");
-  std::ostringstream err;
-  Input in = Input::ForStream(s);
-  EXPECT_EQ(readSecret(in, err, "API key", true).value(), "key with\nlines");
-  EXPECT_EQ(err.str(), "");
-}
-
-TEST(SecretInput, TrimmedLine) {
-  std::istringstream s(" \t name \r\n");
-  Input in = Input::ForStream(s);
-  EXPECT_EQ(readTrimmedLine(in).value(), "name");
-  EXPECT_EQ(readTrimmedLine(in).value(), "");
-}
-
 }  // namespace
-}  // namespace quarn::auth
+}  // namespace quarn::base
