@@ -1,0 +1,68 @@
+#include "kelpa/disk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "base/os_error.h"
+
+namespace kelpa {
+
+using quarn::base::Fail;
+using quarn::base::OSError;
+using quarn::base::Status;
+
+namespace {
+
+Status makeDirs(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return Fail(OSError("mkdir", dir, ENOTDIR));
+  }
+  if (const size_t slash = dir.find_last_of('/'); slash != std::string::npos) {
+    std::string parent = dir.substr(0, slash);
+    while (!parent.empty() && parent.back() == '/') parent.pop_back();
+    if (!parent.empty()) QUARN_TRY(makeDirs(parent));
+  }
+  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return Fail(OSError("mkdir", dir, errno));
+  return {};
+}
+
+}  // namespace
+
+Status Disk::MakeDirs(const std::string& dir) { return makeDirs(dir); }
+
+Status Disk::WriteFile(const std::string& path, std::string_view data, uint32_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return Fail(OSError("open", path, errno));
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return Fail(OSError("write", path, err));
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  if (::close(fd) != 0) return Fail(OSError("close", path, errno));
+  return {};
+}
+
+Status Disk::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Fail(OSError("rename", from + " " + to, errno));
+  return {};
+}
+
+Status Disk::RemoveAll(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  if (ec) return Fail(OSError("remove", path, ec.value()));
+  return {};
+}
+
+}  // namespace kelpa

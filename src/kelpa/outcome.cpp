@@ -1,0 +1,35 @@
+#include "kelpa/outcome.h"
+
+#include <ostream>
+
+namespace kelpa {
+
+void renderSelectionErrors(std::ostream& out, const std::vector<ReportError>& errors) {
+  for (const ReportError& e : errors) out << "kelpa: " << e.reason << "\n";
+}
+
+void renderInstallSummary(std::ostream& out, const InstallReport& report) {
+  for (const auto* rows : {&report.installed, &report.updated}) {
+    for (const TargetResult& row : *rows) {
+      for (const std::string& host : summaryHosts(row)) {
+        out << "  - " << row.skill_name << " -> " << row.target_dir << " (" << host << ")\n";
+      }
+    }
+  }
+}
+
+WorkflowOutcome ClassifyInstallWorkflowExit(const InstallResult& result) {
+  if (result.canceled) return {false, "canceled", "Installation canceled."};
+  if (!result.selection.errors.empty()) return {false, "selection-error", "Agent selection failed."};
+  if (!result.result.conflicts.empty()) return {false, "conflict", "Installation has conflicts."};
+  if (!result.result.errors.empty()) return {false, "error", "Installation failed."};
+  return {true, "ok", ""};
+}
+
+quarn::base::Status InstallWorkflowError(const InstallResult& result) {
+  const WorkflowOutcome outcome = ClassifyInstallWorkflowExit(result);
+  if (outcome.ok || outcome.kind == "canceled") return {};
+  return quarn::base::Fail(outcome.message);
+}
+
+}  // namespace kelpa

@@ -1,0 +1,84 @@
+// The ownership file: its exact text, and what a reader makes of files it did not write.
+#include "kelpa/metadata.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixtures.h"
+
+namespace kelpa {
+namespace {
+
+TEST(MetadataTest, KeysInOrderEmptyOnesLeftOut) {
+  fixtures::Places at;
+  const std::string dir = at.Cwd("skill");
+  fixtures::Places::MakeDir(dir);
+  Disk disk;
+  ASSERT_TRUE(writeMetadata(disk, dir, {.app_id = "telvio", .skill_name = "telvio", .hash = "sha256:00"}));
+  EXPECT_EQ(fixtures::Places::Read(dir + "/.kelpa.json"),
+            "{\n  \"schemaVersion\": 1,\n  \"appId\": \"telvio\",\n  \"skillName\": \"telvio\",\n"
+            "  \"source\": \"bundled\",\n  \"hash\": \"sha256:00\"\n}\n");
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/.kelpa.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777 & ~0022u, 0644u & ~0022u);
+
+  const Metadata full{.schema_version = 7,
+                      .app_id = "a<b>&",
+                      .skill_name = "s",
+                      .source = "github",
+                      .hash = "h",
+                      .source_id = "github:o/r/p",
+                      .version = "main",
+                      .provenance = {{"ref", "main"}, {"owner", "o"}}};
+  EXPECT_EQ(metadataText(full),
+            "{\n  \"schemaVersion\": 7,\n  \"appId\": \"a\\u003cb\\u003e\\u0026\",\n  \"skillName\": \"s\",\n"
+            "  \"source\": \"github\",\n  \"hash\": \"h\",\n  \"sourceId\": \"github:o/r/p\",\n"
+            "  \"version\": \"main\",\n  \"provenance\": {\n    \"owner\": \"o\",\n    \"ref\": \"main\"\n  }\n}\n");
+  ASSERT_TRUE(writeMetadata(disk, dir, full));
+  MetadataRead back = readMetadata(dir);
+  EXPECT_TRUE(back.exists && back.parsed);
+  Metadata want = full;
+  want.schema_version = 1;
+  EXPECT_EQ(back.metadata, want);
+}
+
+TEST(MetadataTest, WhatTheReaderMakesOfADirectory) {
+  fixtures::Places at;
+  const std::string dir = at.Cwd("skill");
+  MetadataRead absent = readMetadata(dir);
+  EXPECT_FALSE(absent.exists || absent.parsed);
+
+  fixtures::Places::MakeDir(dir);
+  EXPECT_TRUE(readMetadata(dir).exists);
+  EXPECT_FALSE(readMetadata(dir).parsed);
+
+  const std::pair<std::string, bool> cases[] = {
+      {R"({"appId":"x","unknown":[1]})", true},
+      {R"({})", true},
+      {"null", true},
+      {"{", false},
+      {"[]", false},
+      {R"({"appId":1})", false},
+      {R"({"schemaVersion":"1"})", false},
+      {R"({"schemaVersion":1.5})", false},
+      {R"({"provenance":{"a":1}})", false},
+      {R"({"provenance":[]})", false},
+  };
+  for (const auto& [text, parsed] : cases) {
+    fixtures::Places::Write(dir + "/.kelpa.json", text);
+    MetadataRead r = readMetadata(dir);
+    EXPECT_TRUE(r.exists);
+    EXPECT_EQ(r.parsed, parsed) << text;
+  }
+  fixtures::Places::Write(dir + "/.kelpa.json", R"({"appId":"other","hash":"sha256:1"})");
+  EXPECT_EQ(readMetadata(dir).metadata, (Metadata{.app_id = "other", .hash = "sha256:1"}));
+
+  // A file where the directory should be exists, without metadata.
+  fixtures::Places::Write(at.Cwd("file"), "x");
+  MetadataRead file = readMetadata(at.Cwd("file"));
+  EXPECT_TRUE(file.exists);
+  EXPECT_FALSE(file.parsed);
+}
+
+}  // namespace
+}  // namespace kelpa
