@@ -6,62 +6,9 @@
 #include <optional>
 
 #include "base/json_string.h"
-#include "base/utf8.h"
 
 namespace quarn::base {
 namespace {
-
-// The parser's exception text without its "[json.exception.parse_error.101] " tag.
-std::string exceptionText(const nlohmann::json::exception& e) {
-  std::string_view text = e.what();
-  if (text.starts_with('[')) {
-    if (const auto close = text.find("] "); close != std::string_view::npos) text.remove_prefix(close + 2);
-  }
-  return std::string(text);
-}
-
-// Deeper documents are refused so the recursive writers cannot exhaust the stack.
-constexpr int kMaxDepth = 10000;
-
-bool tooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
-template <class J>
-Result<J> parse(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    return Fail("parse error at line 1, column 1: unexpected byte order mark");
-  }
-  if (tooDeep(text)) return Fail("parse error: exceeded max depth of " + std::to_string(kMaxDepth));
-  std::string repaired;
-  if (!IsValidUtf8(text)) {
-    repaired = ToValidUtf8(text);
-    text = repaired;
-  }
-  try {
-    return J::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    return Fail(exceptionText(e));
-  }
-}
 
 // Shortest round-trip decimal digits of a finite, non-zero |x|, with x = 0.d1d2... * 10^point.
 struct Decimal {
@@ -148,7 +95,13 @@ class Writer {
       case T::string: AppendJsonString(out_, v.template get_ref<const std::string&>()); return;
       case T::array: writeArray(v, depth); return;
       case T::object: writeObject(v, depth); return;
-      case T::binary: unsupported("binary"); return;
+      case T::binary:
+        if (const auto literal = IntegerLiteral(v)) {
+          out_ += *literal;
+        } else {
+          unsupported("binary");
+        }
+        return;
       case T::discarded: unsupported("discarded"); return;
     }
   }
@@ -201,12 +154,6 @@ std::string writeLenient(const J& value, bool indented) {
 }
 
 }  // namespace
-
-Result<nlohmann::json> ParseJson(std::string_view text) { return parse<nlohmann::json>(text); }
-
-Result<nlohmann::ordered_json> ParseOrderedJson(std::string_view text) {
-  return parse<nlohmann::ordered_json>(text);
-}
 
 std::string WriteJsonIndented(const nlohmann::json& value) { return writeLenient(value, true); }
 std::string WriteJsonIndented(const nlohmann::ordered_json& value) { return writeLenient(value, true); }

@@ -1,6 +1,8 @@
 // JSON parsing into nlohmann values and our own writer (escaping, number forms, layout).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,13 +12,35 @@
 
 namespace quarn::base {
 
-/// Parses exactly one JSON document; white space may surround it. Integer literals that
-/// fit int64/uint64 stay integers with their exact digits, other numbers become doubles.
-/// Invalid UTF-8 inside the text is read as U+FFFD. Fails with the parser's message
-/// ("parse error at line 1, column 3: ...") on malformed input or trailing data.
+/// The deepest nesting of arrays and objects ParseJson reads; the recursive writers rely on it.
+inline constexpr int kMaxJsonDepth = 10000;
+
+/// Parses exactly one JSON document; white space may surround it. Integer literals keep
+/// their exact digits whatever their size (see JsonInteger); other numbers become doubles.
+/// Invalid UTF-8 inside the text, and a \u escape of a surrogate without its other half,
+/// are read as U+FFFD. Fails with the parser's message ("parse error at line 1, column 3:
+/// ...") on malformed input or trailing data, and with "parse error: exceeded max depth of
+/// 10000" on deeper nesting.
 [[nodiscard]] Result<nlohmann::json> ParseJson(std::string_view text);
 /// As ParseJson, keeping object members in the order they appear.
 [[nodiscard]] Result<nlohmann::ordered_json> ParseOrderedJson(std::string_view text);
+
+/// Whether ParseJson would succeed, found without building the value: memory stays flat
+/// however large the document.
+[[nodiscard]] bool IsJsonDocument(std::string_view text);
+/// Whether `text` is one well-formed JSON document that ParseJson refuses only because it
+/// nests deeper than kMaxJsonDepth.
+[[nodiscard]] bool JsonNestsTooDeep(std::string_view text);
+
+/// The value of a JSON integer literal: an optional "-" and digits without leading zeros
+/// ("-0" is zero). int64 where it fits, else uint64 where that fits; beyond, a binary value of subtype
+/// kIntegerLiteralSubtype holding the literal, which the writers here write back unchanged.
+[[nodiscard]] nlohmann::json JsonInteger(std::string_view literal);
+/// The binary subtype that marks an integer literal beyond 64 bits.
+inline constexpr std::uint8_t kIntegerLiteralSubtype = 'I';
+/// The literal of an integer that JsonInteger keeps as text; nullopt for every other value.
+[[nodiscard]] std::optional<std::string_view> IntegerLiteral(const nlohmann::json& value);
+[[nodiscard]] std::optional<std::string_view> IntegerLiteral(const nlohmann::ordered_json& value);
 
 /// Two-space indented JSON, one member or element per line, ": " after keys, "{}" and "[]"
 /// for empty containers, ending with a line feed. Object keys come in the value's own
@@ -32,7 +56,7 @@ enum class JsonLayout { kCompact, kIndented };
 
 /// As the Write functions, but fails with "json: unsupported value: NaN" (or +Inf, -Inf)
 /// when the value holds a non-finite double, and "json: unsupported value: binary" for
-/// binary values.
+/// binary values other than integer literals.
 [[nodiscard]] Result<std::string> EncodeJson(const nlohmann::json& value, JsonLayout layout);
 [[nodiscard]] Result<std::string> EncodeJson(const nlohmann::ordered_json& value, JsonLayout layout);
 

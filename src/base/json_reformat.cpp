@@ -21,8 +21,6 @@
 namespace quarn::base {
 namespace {
 
-// ParseJson refuses deeper documents.
-constexpr int kMaxDepth = 10000;
 // Offsets are 32-bit to keep the records small: the input and the arena together must stay
 // below 4 GiB, and the arena holds at most six bytes per input byte (an escaped "<").
 // Larger inputs go through the value tree.
@@ -105,11 +103,12 @@ class Reformatter {
   }
 
   // Writes the recorded document to `sink` in pieces, or when there is none into `out`.
-  void Write(const std::function<void(std::string_view)>* sink, std::string& out) {
+  void Write(JsonLayout layout, const std::function<void(std::string_view)>* sink, std::string& out) {
+    indented_ = layout == JsonLayout::kIndented;
     sink_ = sink;
-    out_.reserve(sink_ != nullptr ? 2 * kPieceSize : in_.size() + arena_.size() + layoutBytes_);
+    out_.reserve(sink_ != nullptr ? 2 * kPieceSize : in_.size() + arena_.size() + (indented_ ? layoutBytes_ : 0));
     write(pending_[0], 0);
-    out_ += '\n';
+    if (indented_) out_ += '\n';
     if (sink_ != nullptr) {
       (*sink_)(out_);
       out_.clear();
@@ -149,7 +148,7 @@ class Reformatter {
   }
 
   bool container(std::size_t index, int depth, Kind kind) {
-    if (depth > kMaxDepth) return false;
+    if (depth > kMaxJsonDepth) return false;
     const bool object = kind == kObject;
     const char close = object ? '}' : ']';
     ++pos_;
@@ -313,14 +312,20 @@ class Reformatter {
       default: return false;
     }
     char32_t r = 0;
-    if (!hex4(i, r) || (r >= 0xDC00 && r <= 0xDFFF)) return false;
+    if (!hex4(i, r)) return false;
     if (r >= 0xD800 && r <= 0xDBFF) {
-      // A high surrogate must be followed by an escaped low one.
+      // A high surrogate pairs with an escaped low one right after it. Without one, as when
+      // a server cuts a string inside an emoji, ParseJson reads U+FFFD.
+      std::size_t next = i + 2;
       char32_t low = 0;
-      if (in_.substr(i, 2) != "\\u") return false;
-      i += 2;
-      if (!hex4(i, low) || low < 0xDC00 || low > 0xDFFF) return false;
-      r = 0x10000 + ((r - 0xD800) << 10) + (low - 0xDC00);
+      if (in_.substr(i, 2) == "\\u" && hex4(next, low) && low >= 0xDC00 && low <= 0xDFFF) {
+        r = 0x10000 + ((r - 0xD800) << 10) + (low - 0xDC00);
+        i = next;
+      } else {
+        r = kReplacementChar;
+      }
+    } else if (r >= 0xDC00 && r <= 0xDFFF) {
+      r = kReplacementChar;
     }
     AppendRune(scratch_, r);
     return true;
@@ -365,7 +370,6 @@ class Reformatter {
     const std::size_t digits = begin + (negative ? 1 : 0);
     if (!digitAt(digits)) return false;
     pos_ = data[digits] == '0' ? digits + 1 : skipDigits(digits);
-    const std::size_t intDigits = pos_ - digits;
     bool integral = true;
     if (at('.')) {
       if (!digitAt(pos_ + 1)) return false;
@@ -380,8 +384,8 @@ class Reformatter {
       integral = false;
     }
     const std::string_view literal = in_.substr(begin, pos_ - begin);
-    if (integral && fitsInteger(literal, negative, intDigits)) {
-      // Integers keep their digits; "-0" is the integer zero.
+    if (integral) {
+      // Integers keep their digits, whatever their size; "-0" is the integer zero.
       const bool zero = in_[digits] == '0';
       item.value.text = {static_cast<std::uint32_t>(zero ? digits : begin),
                          static_cast<std::uint32_t>(zero ? 1 : literal.size())};
@@ -399,20 +403,8 @@ class Reformatter {
     return true;
   }
 
-  // Whether the parser keeps the integer literal as int64 (negative) or uint64.
-  static bool fitsInteger(std::string_view literal, bool negative, std::size_t digits) {
-    if (digits <= 18) return true;
-    if (digits > 20) return false;
-    const char* end = literal.data() + literal.size();
-    if (negative) {
-      std::int64_t v = 0;
-      return std::from_chars(literal.data(), end, v).ec == std::errc{};
-    }
-    std::uint64_t v = 0;
-    return std::from_chars(literal.data(), end, v).ec == std::errc{};
-  }
-
   void newline(int depth) {
+    if (!indented_) return;
     out_ += '\n';
     out_.append(2 * static_cast<std::size_t>(depth), ' ');
   }
@@ -445,7 +437,7 @@ class Reformatter {
         } else {
           AppendJsonString(out_, name(child));
         }
-        out_ += ": ";
+        out_ += indented_ ? ": " : ":";
       }
       write(child, depth + 1);
       if (sink_ != nullptr && out_.size() >= kPieceSize) {
@@ -464,23 +456,25 @@ class Reformatter {
   std::string arena_;          // rewritten strings and unescaped keys
   std::string scratch_;        // the string being unescaped
   std::size_t layoutBytes_ = 0;
+  bool indented_ = true;
   const std::function<void(std::string_view)>* sink_ = nullptr;
   std::string out_;
 };
 
 // The document rendered into `out`, or handed to `sink` in pieces when there is one.
-bool reformat(std::string_view text, const std::function<void(std::string_view)>* sink, std::string& out) {
+bool reformat(std::string_view text, JsonLayout layout, const std::function<void(std::string_view)>* sink,
+              std::string& out) {
   if (text.size() <= kMaxDirectInput) {
     Reformatter r(text);
     switch (r.Record()) {
       case Scan::kMalformed: return false;
-      case Scan::kRecorded: r.Write(sink, out); return true;
+      case Scan::kRecorded: r.Write(layout, sink, out); return true;
       case Scan::kLeftToParser: break;
     }
   }
   auto value = ParseJson(text);
   if (!value) return false;
-  out = WriteJsonIndented(*value);
+  out = layout == JsonLayout::kIndented ? WriteJsonIndented(*value) : WriteJsonCompact(*value);
   if (sink != nullptr) (*sink)(out);
   return true;
 }
@@ -489,13 +483,19 @@ bool reformat(std::string_view text, const std::function<void(std::string_view)>
 
 std::optional<std::string> ReformatJsonIndented(std::string_view text) {
   std::string out;
-  if (!reformat(text, nullptr, out)) return std::nullopt;
+  if (!reformat(text, JsonLayout::kIndented, nullptr, out)) return std::nullopt;
   return out;
 }
 
 bool ReformatJsonIndented(std::string_view text, const std::function<void(std::string_view)>& sink) {
   std::string rest;
-  return reformat(text, &sink, rest);
+  return reformat(text, JsonLayout::kIndented, &sink, rest);
+}
+
+std::optional<std::string> ReformatJsonCompact(std::string_view text) {
+  std::string out;
+  if (!reformat(text, JsonLayout::kCompact, nullptr, out)) return std::nullopt;
+  return out;
 }
 
 }  // namespace quarn::base

@@ -145,6 +145,8 @@ class Emitter {
       case T::object: return "{}";
       case T::array: return "[]";
       case T::binary:
+        if (const auto literal = IntegerLiteral(v)) return std::string(*literal);
+        [[fallthrough]];
       case T::discarded:
         if (!error_) error_ = std::string("yaml: unsupported value: ") + v.type_name();
         return "null";

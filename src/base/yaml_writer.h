@@ -16,8 +16,9 @@ namespace quarn::base {
 /// Strings are plain only where both YAML 1.1 and 1.2 readers read them back as the same
 /// string, double-quoted with escapes otherwise; invalid UTF-8 bytes become U+FFFD.
 /// Doubles, and integers up to 2^53 in magnitude, are written by FormatNumberG (1e+06);
-/// larger integers keep their exact digits; non-finite doubles are .inf, -.inf, .nan.
-/// Fails only for binary or discarded values, with "yaml: unsupported value: binary".
+/// larger integers keep their exact digits, however many; non-finite doubles are .inf, -.inf,
+/// .nan. Fails only for discarded values and binary ones other than integer literals
+/// (JsonInteger), with "yaml: unsupported value: binary".
 [[nodiscard]] Result<std::string> WriteYaml(const nlohmann::json& value);
 
 /// `text`, which must be valid UTF-8, as one YAML scalar that YAML 1.1 and 1.2 readers both

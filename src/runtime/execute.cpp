@@ -1,5 +1,7 @@
 #include "runtime/execute.h"
 
+#include <new>
+
 #include "cli/fd_output.h"
 #include "runtime/errors.h"
 
@@ -14,10 +16,21 @@ std::string errorFormat(const cli::Command& root) {
   return output != nullptr ? output->value->String() : "table";
 }
 
+// Inputs that can outgrow memory are read, paged and formatted within limits and fail with
+// their own messages; this is the last stop for whatever else runs out, so that it ends as an
+// error rather than an abort.
+base::Status executeWithinMemory(cli::Command& root) {
+  try {
+    return root.Execute();
+  } catch (const std::bad_alloc&) {
+    return base::Fail("out of memory");
+  }
+}
+
 }  // namespace
 
 int Execute(cli::Command& root, std::ostream& err) {
-  base::Status st = root.Execute();
+  base::Status st = executeWithinMemory(root);
   // Output waits in a buffer: only now is it known whether it could be written, and a command
   // whose output was lost has failed.
   if (auto flushed = cli::FlushOutput(root.Out()); st && !flushed) st = flushed;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 #include <ostream>
 #include <set>
 
@@ -88,7 +89,12 @@ base::Status FormatOutput(std::string_view body, std::string_view format, std::o
   if (formatter == nullptr) {
     return base::Fail("unknown output format: " + std::string(format) + " (supported: table|json|yaml|raw)");
   }
-  return formatter->Format(sink, body, hints);
+  try {
+    return formatter->Format(sink, body, hints);
+  } catch (const std::bad_alloc&) {
+    return base::Fail("response too large to format as " + std::string(format.empty() ? "table" : format) +
+                      " in the memory available (use -o raw)");
+  }
 }
 
 base::Status renderJSON(std::string_view body, std::ostream& sink) {
@@ -97,15 +103,24 @@ base::Status renderJSON(std::string_view body, std::ostream& sink) {
   const bool json = base::ReformatJsonIndented(body, [&](std::string_view piece) {
     if (status) status = writeOutput(sink, piece);
   });
-  return json ? status : writeOutput(sink, body);
+  return json ? status : renderUnparsed(body, "json", sink);
 }
 
 base::Status renderYAML(std::string_view body, std::ostream& sink) {
   auto value = base::ParseJson(body);
-  if (!value) return writeOutput(sink, body);
+  if (!value) return renderUnparsed(body, "yaml", sink);
   auto yaml = base::WriteYaml(*value);
   if (!yaml) return base::Fail(yaml.error());
   return writeOutput(sink, *yaml);
+}
+
+base::Status renderUnparsed(std::string_view body, std::string_view format, std::ostream& sink) {
+  // Shown as text, such a body would pass for one the server did not send as JSON.
+  if (base::JsonNestsTooDeep(body)) {
+    return base::Fail("cannot format the response as " + std::string(format) + ": it nests deeper than " +
+                      std::to_string(base::kMaxJsonDepth) + " levels (use -o raw)");
+  }
+  return writeOutput(sink, body);
 }
 
 base::Status writeOutput(std::ostream& sink, std::string_view bytes) {

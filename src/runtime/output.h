@@ -29,16 +29,22 @@ class Formatter {
 
 /// Writes `body` to `sink` in the format named `format`. An empty body writes nothing and
 /// succeeds whatever the name; an unregistered name fails with "unknown output format: NAME
-/// (supported: table|json|yaml|raw)" before anything is written.
+/// (supported: table|json|yaml|raw)" before anything is written, and a body too large to
+/// format in the memory available with "response too large to format as NAME ...".
 [[nodiscard]] base::Status FormatOutput(std::string_view body, std::string_view format, std::ostream& sink,
                                         const OutputHints& hints);
 
 /// Two-space indented JSON with sorted keys and a final line feed; a body that is not one
-/// JSON document is written unchanged.
+/// JSON document is handed to renderUnparsed.
 [[nodiscard]] base::Status renderJSON(std::string_view body, std::ostream& sink);
 /// One block-style YAML document with naturally ordered keys; a body that is not one JSON
-/// document is written unchanged.
+/// document is handed to renderUnparsed.
 [[nodiscard]] base::Status renderYAML(std::string_view body, std::ostream& sink);
+
+/// Writes `body`, which is not one JSON document ParseJson reads, unchanged. Fails with
+/// "cannot format the response as FORMAT: it nests deeper than 10000 levels (use -o raw)"
+/// when it is well-formed JSON nested too deep to format.
+[[nodiscard]] base::Status renderUnparsed(std::string_view body, std::string_view format, std::ostream& sink);
 
 /// Writes and flushes `bytes`; fails with "write output: REASON" when the sink does not
 /// take them.

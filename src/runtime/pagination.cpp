@@ -1,9 +1,13 @@
 #include "runtime/pagination.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <span>
 
 #include "base/json.h"
+#include "base/json_reformat.h"
+#include "base/json_text.h"
 #include "runtime/progress.h"
 #include "runtime/url_query.h"
 #include "runtime/value_path.h"
@@ -15,37 +19,72 @@ using base::Fail;
 
 constexpr std::string_view kEndCursor = ".endCursor";
 
-// The value at a dot path of a page that is a JSON object.
-const nlohmann::json* valueAt(const nlohmann::json& page, std::string_view path) {
-  if (path.empty() || !page.is_object()) return nullptr;
-  return getNestedPath(page, parsePath(path));
+// Pages are read from their text: a page of hundreds of megabytes would take several times
+// its size as a value tree. The functions below take a page that ParseJson would read.
+
+// The text of the value at `path` in a page, found as getNestedPath finds it in the parsed
+// page: objects all the way (the last of equal keys, as the parser keeps), indexes in range.
+std::optional<std::string_view> textAt(std::string_view page, std::span<const PathSegment> path) {
+  std::string_view cur = page;
+  for (const PathSegment& seg : path) {
+    const auto members = base::JsonObjectMembers(cur);
+    if (!members) return std::nullopt;
+    const auto it = std::find_if(members->rbegin(), members->rend(),
+                                 [&](const base::JsonMemberText& m) { return m.key == seg.key; });
+    if (it == members->rend()) return std::nullopt;
+    cur = it->value;
+    if (seg.index < 0) continue;
+    const auto elements = base::JsonArrayElements(cur);
+    if (!elements || static_cast<uint64_t>(seg.index) >= elements->size()) return std::nullopt;
+    cur = (*elements)[static_cast<size_t>(seg.index)];
+  }
+  return cur;
 }
 
-std::string stringAt(const nlohmann::json& page, std::string_view path) {
-  const nlohmann::json* value = valueAt(page, path);
-  return value != nullptr && value->is_string() ? value->get<std::string>() : "";
+std::string stringAt(std::string_view page, std::string_view path) {
+  if (path.empty()) return "";
+  const auto text = textAt(page, parsePath(path));
+  if (!text || !text->starts_with('"')) return "";
+  auto value = base::ParseJson(*text);
+  return value && value->is_string() ? value->get<std::string>() : "";
 }
 
-std::optional<bool> boolAt(const nlohmann::json& page, std::string_view path) {
-  const nlohmann::json* value = valueAt(page, path);
-  if (value == nullptr || !value->is_boolean()) return std::nullopt;
-  return value->get<bool>();
+std::optional<bool> boolAt(std::string_view page, std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  const auto text = textAt(page, parsePath(path));
+  if (text == "true") return true;
+  if (text == "false") return false;
+  return std::nullopt;
 }
 
-// The array of items in a page: at the list path of an object, else the page itself.
-const nlohmann::json* itemsAt(const nlohmann::json& page, std::string_view list_path) {
-  const nlohmann::json* array = &page;
-  if (!list_path.empty()) array = page.is_object() ? getNestedPath(page, parsePath(list_path)) : nullptr;
-  return array != nullptr && array->is_array() ? array : nullptr;
-}
-
-// `items` (an array, or null for none) alone, or placed at the list path of a fresh object.
-base::Result<std::string> mergedDocument(nlohmann::json items, std::string_view list_path) {
-  if (list_path.empty()) return base::WriteJsonCompact(items);
+// What the merged document holds around the array of items: a fresh object with the list
+// path set, written with null in place of the array. The array is the last value written
+// at every level, so that null sits right before the closing brackets.
+base::Result<std::pair<std::string, std::string>> mergedFrame(std::string_view list_path) {
+  if (list_path.empty()) return std::pair<std::string, std::string>{};
   nlohmann::json doc = nlohmann::json::object();
-  auto set = setNestedPath(doc, parsePath(list_path), std::move(items));
+  auto set = setNestedPath(doc, parsePath(list_path), nullptr);
   if (!set) return Fail(set.error());
-  return base::WriteJsonCompact(doc);
+  const std::string text = base::WriteJsonCompact(doc);
+  const size_t closers = text.find_last_not_of("]}") + 1;
+  return std::pair{text.substr(0, closers - 4), text.substr(closers)};
+}
+
+// `before`, the texts joined by commas, then `after`. Each text's memory goes back as soon
+// as it is copied, so that the two never both hold everything.
+std::string joinReleasing(std::string_view before, std::vector<std::string>& texts, std::string_view after) {
+  size_t size = before.size() + texts.size() + after.size();
+  for (const std::string& text : texts) size += text.size();
+  std::string out;
+  out.reserve(size);
+  out += before;
+  for (std::string& text : texts) {
+    if (&text != &texts.front()) out += ',';
+    out += text;
+    std::string().swap(text);
+  }
+  out += after;
+  return out;
 }
 
 std::string pageLine(int page, size_t items) {
@@ -55,7 +94,7 @@ std::string pageLine(int page, size_t items) {
 }
 
 // The request after a page that had items, by the hint's strategy: false to stop.
-base::Result<bool> advance(const PaginationHint& hint, const std::string& initial, const nlohmann::json& page,
+base::Result<bool> advance(const PaginationHint& hint, const std::string& initial, std::string_view page,
                            size_t collected, std::string& path, RequestPayload& body) {
   if (hint.strategy == "offset") {
     path = setQueryParam(initial, hint.token_param, std::to_string(collected));
@@ -101,42 +140,51 @@ base::Result<std::string> PaginateAll(const Context& ctx, const std::string& hos
 
   std::string path = target;
   RequestPayload current = body;
-  // Items stay parsed values from page to document: integers keep their exact digits.
-  nlohmann::json items = nlohmann::json::array();
-  for (int page = 1; page <= budget; ++page) {
-    progress.Show(pageLine(page, items.size()));
-    auto bytes = DoRaw(ctx, host, method, path, current, options);
-    if (!bytes) return Fail(bytes.error());
-    auto doc = base::ParseJson(*bytes);
-    if (!doc) break;
-    const nlohmann::json* found = itemsAt(*doc, list_path);
-    if (found == nullptr || found->empty()) break;
-    items.insert(items.end(), found->begin(), found->end());
-    auto more = advance(hint, target, *doc, items.size(), path, current);
-    if (!more) return Fail(more.error());
-    if (!*more) break;
+  // Each page's items are kept as one compact text, joined by commas: the merged document
+  // then takes about the size of the data, not the several times that of parsed values.
+  std::vector<std::string> pages;
+  size_t items = 0;
+  int fetched = 0;
+  try {
+    for (int page = 1; page <= budget; ++page) {
+      progress.Show(pageLine(page, items));
+      auto bytes = DoRaw(ctx, host, method, path, current, options);
+      if (!bytes) return Fail(bytes.error());
+      ++fetched;
+      // A page without items, also one that is not JSON, ends paging; the items so far stand.
+      std::vector<std::string> found = extractItemsRaw(*bytes, list_path);
+      if (found.empty()) break;
+      items += found.size();
+      pages.push_back(joinReleasing("", found, ""));
+      auto more = advance(hint, target, *bytes, items, path, current);
+      if (!more) return Fail(more.error());
+      if (!*more) break;
+    }
+    return buildMergedJSON(std::move(pages), list_path);
+  } catch (const std::bad_alloc&) {
+    pages = {};
+    return Fail("pages too large to hold in memory after " + std::to_string(fetched) +
+                " fetched (fetch fewer with --max-pages)");
   }
-  return mergedDocument(items.empty() ? nlohmann::json(nullptr) : std::move(items), list_path);
 }
 
 std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view list_path) {
-  auto doc = base::ParseJson(page);
-  const nlohmann::json* array = doc ? itemsAt(*doc, list_path) : nullptr;
-  if (array == nullptr) return {};
-  std::vector<std::string> items;
-  items.reserve(array->size());
-  for (const nlohmann::json& item : *array) items.push_back(base::WriteJsonCompact(item));
-  return items;
+  // One pass checks the page and writes it compact with sorted keys, items included.
+  const auto compact = base::ReformatJsonCompact(page);
+  if (!compact) return {};
+  std::optional<std::string_view> array = *compact;
+  if (!list_path.empty()) array = textAt(*compact, parsePath(list_path));
+  const auto elements = array ? base::JsonArrayElements(*array) : std::nullopt;
+  if (!elements) return {};
+  return {elements->begin(), elements->end()};
 }
 
 std::string extractJSONString(std::string_view page, std::string_view path) {
-  auto doc = base::ParseJson(page);
-  return doc ? stringAt(*doc, path) : "";
+  return base::IsJsonDocument(page) ? stringAt(page, path) : "";
 }
 
 std::optional<bool> extractJSONBool(std::string_view page, std::string_view path) {
-  auto doc = base::ParseJson(page);
-  return doc ? boolAt(*doc, path) : std::nullopt;
+  return base::IsJsonDocument(page) ? boolAt(page, path) : std::nullopt;
 }
 
 std::string setQueryParam(std::string_view path, std::string_view name, std::string_view value) {
@@ -171,17 +219,12 @@ base::Result<std::string> setBodyParam(const RequestPayload& body, std::string_v
   return base::WriteJsonCompact(doc);
 }
 
-base::Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view list_path) {
-  nlohmann::json array = nullptr;
-  if (!items.empty()) {
-    array = nlohmann::json::array();
-    for (const std::string& text : items) {
-      auto item = base::ParseJson(text);
-      if (!item) return Fail(base::Error::Prefix("merge pages", item.error()));
-      array.push_back(std::move(*item));
-    }
-  }
-  return mergedDocument(std::move(array), list_path);
+base::Result<std::string> buildMergedJSON(std::vector<std::string> items, std::string_view list_path) {
+  auto frame = mergedFrame(list_path);
+  if (!frame) return Fail(frame.error());
+  auto& [before, after] = *frame;
+  if (items.empty()) return before + "null" + after;
+  return joinReleasing(before + "[", items, "]" + after);
 }
 
 }  // namespace quarn::runtime

@@ -28,10 +28,13 @@ struct PaginateHooks {
 /// Fetches pages one after another by the hint's strategy ("offset", "cursor",
 /// "body-cursor"; any other stops after the first page) until a page has no items, the
 /// next token is missing, hasNextPage is false or `max_pages` pages were fetched (0 or
-/// less means 100). Returns the items of all pages as compact JSON: an array, or an object
-/// holding it at `list_path`; null in place of the array when no page had items. A failed
-/// page returns its error unchanged (an HTTPError for a non-2xx status); so do the errors
-/// of setBodyParam and of placing the array at `list_path`.
+/// less means 100). A page that is not JSON ends paging too, keeping the items before it.
+/// Returns the items of all pages as compact JSON: an array, or an object holding it at
+/// `list_path`; null in place of the array when no page had items. A failed page returns
+/// its error unchanged (an HTTPError for a non-2xx status); so do the errors of setBodyParam
+/// and of placing the array at `list_path`. Pages read from their text and items kept as
+/// text hold memory near the size of the data; when even that runs out, fails with "pages
+/// too large to hold in memory after N fetched (fetch fewer with --max-pages)".
 base::Result<std::string> PaginateAll(const Context& ctx, const std::string& host, const std::string& method,
                                       const std::string& target, const RequestPayload& body,
                                       const std::string& list_path, int max_pages, const HostOptions& options,
@@ -64,9 +67,11 @@ std::string setQueryParam(std::string_view path, std::string_view name, std::str
 /// a form, a JSON value that is not an object) or the path writer's own message.
 base::Result<std::string> setBodyParam(const RequestPayload& body, std::string_view path, std::string_view token);
 
-/// The merged document: the items as a JSON array (null when there are none), placed at
-/// `list_path` inside otherwise empty objects when the path is set. Fails with the path
-/// writer's message or when an item is not JSON.
-base::Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view list_path);
+/// The merged document: the items written unchanged as a JSON array (null when there are
+/// none), placed at `list_path` inside otherwise empty objects when the path is set. Each
+/// text is an item as extractItemsRaw gives it, or several joined by commas (PaginateAll
+/// keeps a page's items so); its memory is released once it is copied. Fails with the path
+/// writer's message.
+base::Result<std::string> buildMergedJSON(std::vector<std::string> items, std::string_view list_path);
 
 }  // namespace quarn::runtime

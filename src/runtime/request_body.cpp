@@ -2,47 +2,22 @@
 
 #include <locale.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <istream>
+#include <optional>
 
 #include "base/json.h"
 #include "base/text.h"
 #include "runtime/value_path.h"
+#include "runtime/whole_input.h"
 
 namespace quarn::runtime {
 namespace {
 
 using base::Fail;
 using nlohmann::json;
-
-// strerror text in the lower-case style of our messages ("no such file or directory").
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (s.size() > 1 && std::isupper(static_cast<unsigned char>(s[0])) &&
-      std::islower(static_cast<unsigned char>(s[1]))) {
-    s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  }
-  return s;
-}
-
-base::Result<std::string> readFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return Fail("open " + path + ": " + errnoText(errno));
-  std::string data;
-  char buf[65536];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  const int err = std::ferror(f) != 0 ? errno : 0;
-  std::fclose(f);
-  if (err != 0) return Fail("read " + path + ": " + errnoText(err));
-  return data;
-}
 
 bool isDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
@@ -65,12 +40,12 @@ bool isDecimalNumber(std::string_view s) {
          !(whole.empty() && fraction.empty());
 }
 
-std::optional<int64_t> parseInt64(std::string_view s) {
-  if (!isDigits(withoutSign(s))) return std::nullopt;
-  if (s.starts_with('+')) s.remove_prefix(1);
-  int64_t v = 0;
-  if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc()) return std::nullopt;
-  return v;
+// A decimal integer of any size, kept in all its digits.
+std::optional<json> parseInteger(std::string_view s) {
+  std::string_view digits = withoutSign(s);
+  if (!isDigits(digits)) return std::nullopt;
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  return base::JsonInteger(s.starts_with('-') && digits != "0" ? "-" + std::string(digits) : std::string(digits));
 }
 
 // A decimal number that does not overflow a double; values too small to represent read as zero.
@@ -102,12 +77,12 @@ base::Status applyAssignments(json& obj, std::string_view merge_path, std::span<
   for (const std::string& a : set) {
     auto kv = parseSet(a, "--set");
     if (!kv) return Fail(kv.error());
-    QUARN_TRY(setNestedPath(obj, parsePath(prefixed(merge_path, kv->first)), inferValue(kv->second)));
+    QUARN_TRY(setNestedPath(obj, parsePath(prefixed(merge_path, kv->first)), inferValue(kv->second), "--set"));
   }
   for (const std::string& a : set_str) {
     auto kv = parseSet(a, "--set-str");
     if (!kv) return Fail(kv.error());
-    QUARN_TRY(setNestedPath(obj, parsePath(prefixed(merge_path, kv->first)), json(std::move(kv->second))));
+    QUARN_TRY(setNestedPath(obj, parsePath(prefixed(merge_path, kv->first)), json(std::move(kv->second)), "--set-str"));
   }
   return {};
 }
@@ -115,12 +90,8 @@ base::Status applyAssignments(json& obj, std::string_view merge_path, std::span<
 }  // namespace
 
 base::Result<std::string> ReadBody(std::string_view path, std::istream& in) {
-  if (path != "-") return readFile(std::string(path));
-  std::string data;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) data.append(buf, static_cast<size_t>(in.gcount()));
-  if (in.bad()) return Fail("read stdin: input error");
-  return data;
+  if (path != "-") return ReadWholeFile(std::string(path));
+  return ReadWholeStream(in, "stdin");
 }
 
 base::Result<std::pair<std::string, std::string>> parseSet(std::string_view assignment, std::string_view flag) {
@@ -137,7 +108,7 @@ json inferValue(std::string_view text) {
   if (text == "true") return true;
   if (text == "false") return false;
   if (text == "[]") return json::array();
-  if (auto i = parseInt64(text)) return *i;
+  if (auto i = parseInteger(text)) return *i;
   if (auto f = parseFloat64(text)) return *f;
   return std::string(text);
 }

@@ -18,8 +18,9 @@
 
 namespace quarn::runtime {
 
-/// The whole body file; "-" reads `in` (the command's input stream) to its end. Fails with
-/// "open PATH: ...", "read PATH: ..." or "read stdin: ...".
+/// The whole body file; "-" reads `in` (the command's input stream) to its end. Fails as
+/// ReadWholeFile and ReadWholeStream do ("open PATH: ...", "read PATH: ...", "read stdin:
+/// ..."), also for a body larger than 1 GiB or than the memory available.
 [[nodiscard]] base::Result<std::string> ReadBody(std::string_view path, std::istream& in);
 
 /// Splits one assignment at its first "=" into key and value text. `flag` names the flag
@@ -27,8 +28,9 @@ namespace quarn::runtime {
 [[nodiscard]] base::Result<std::pair<std::string, std::string>> parseSet(std::string_view assignment,
                                                                          std::string_view flag);
 
-/// The JSON value a --set text stands for: null, true, false, [], an integer within int64,
-/// a finite number in decimal notation, else the text itself as a string.
+/// The JSON value a --set text stands for: null, true, false, [], an integer (in all its
+/// digits, however many: base::JsonInteger), a finite number in decimal notation, else the
+/// text itself as a string.
 [[nodiscard]] nlohmann::json inferValue(std::string_view text);
 
 /// A compact JSON object from every --set (values inferred), then every --set-str (values

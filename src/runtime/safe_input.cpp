@@ -1,13 +1,9 @@
 #include "runtime/safe_input.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "base/text.h"
+#include "runtime/whole_input.h"
 
 namespace quarn::runtime {
 namespace {
@@ -23,15 +19,6 @@ struct CompanionStorage {
   std::string file;
   bool stdin_flag = false;
 };
-
-base::Result<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("open " + path + ": " + std::strerror(errno));
-  std::ostringstream data;
-  data << in.rdbuf();
-  if (in.bad()) return Fail("read " + path + ": " + std::strerror(errno));
-  return data.str();
-}
 
 }  // namespace
 
@@ -83,14 +70,10 @@ base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<Pa
       const char* v = std::getenv(var.c_str());
       if (v == nullptr || *v == '\0') return Fail("environment variable " + var + " is empty");
       raw = v;
-    } else if (file->changed) {
-      auto content = readFile(file->value->String());
+    } else {
+      auto content = file->changed ? ReadWholeFile(file->value->String()) : ReadWholeStream(cmd.In(), "stdin");
       if (!content) return Fail(content.error());
       raw = std::move(*content);
-    } else {
-      std::istream& input = cmd.In();
-      raw.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-      if (input.bad()) return Fail("read stdin: input error");
     }
     std::string value(base::TrimSpace(raw));
     if (value.empty()) return Fail("--" + f + " value is empty");

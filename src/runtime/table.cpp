@@ -100,7 +100,7 @@ std::string upperCase(std::string_view s) {
 
 base::Status renderTable(std::string_view body, std::ostream& sink, const OutputHints& hints) {
   auto value = base::ParseJson(body);
-  if (!value) return writeOutput(sink, body);
+  if (!value) return renderUnparsed(body, "table", sink);
   const TableRows rows = extractRows(*value, hints.list_path);
   if (rows.empty()) return renderJSON(body, sink);
   const std::vector<std::string> columns = chooseColumns(rows, hints);
@@ -187,6 +187,8 @@ std::string stringify(const json& value) {
     case json::value_t::number_unsigned:
     case json::value_t::number_float:
       return numberText(value);
+    case json::value_t::binary:
+      return std::string(base::IntegerLiteral(value).value_or(""));
     case json::value_t::object:
     case json::value_t::array: {
       std::string out;

@@ -18,8 +18,9 @@ namespace quarn::runtime {
 using TableRows = std::vector<const nlohmann::json*>;
 
 /// Writes `body` as an aligned table: a header of upper-cased field names and one line per
-/// row. A body that is not JSON is written unchanged; one without object rows or without
-/// scalar fields is written as indented JSON. Fails only when writing fails.
+/// row. A body that is not JSON goes to renderUnparsed; one without object rows or without
+/// scalar fields is written as indented JSON. Fails only when writing fails or the body
+/// nests too deep to format.
 [[nodiscard]] base::Status renderTable(std::string_view body, std::ostream& sink, const OutputHints& hints);
 
 /// The object elements of the array at `list_path`, of an "items" array, or of a top-level
@@ -41,9 +42,10 @@ void collectPaths(const nlohmann::json& value, const std::string& prefix, int li
 /// The cell text at the dot path `path` (member names only) of `row`; empty when missing.
 [[nodiscard]] std::string lookupPath(const nlohmann::json& row, std::string_view path);
 
-/// Cell text: strings as they are, numbers without a fraction as integer digits, others in
-/// shortest %g form (1.2345675e+06, 1e-05), objects as map[k:v ...], arrays as [a b],
-/// null as empty text (as <nil> inside objects and arrays).
+/// Cell text: strings as they are, integer literals in all their digits, other numbers
+/// without a fraction as integer digits within int64, the rest in shortest %g form
+/// (1.2345675e+06, 1e-05), objects as map[k:v ...], arrays as [a b], null as empty text
+/// (as <nil> inside objects and arrays).
 [[nodiscard]] std::string stringify(const nlohmann::json& value);
 
 /// The last segment of `path` in upper case: metadata.creationTimestamp -> CREATIONTIMESTAMP.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "base/json.h"
+
 namespace quarn::runtime {
 namespace {
 
@@ -28,7 +30,18 @@ PathSegment parseSegment(std::string_view piece) {
   return {std::string(piece), -1};
 }
 
+// How far past the end of an array an index may reach: padding with nulls costs memory in
+// proportion, and nobody means to write element 9223372036854775807.
+constexpr uint64_t kMaxIndexGap = 10000;
+
 base::Status conflict(const std::string& what) { return base::Fail("conflicting --set: " + what); }
+
+// The nesting the path builds: an object per segment and an array per index.
+size_t levels(std::span<const PathSegment> path) {
+  size_t n = path.size();
+  for (const PathSegment& seg : path) n += seg.index >= 0 ? 1 : 0;
+  return n;
+}
 
 }  // namespace
 
@@ -56,7 +69,13 @@ const json* getNestedPath(const json& doc, std::span<const PathSegment> path) {
   return cur;
 }
 
-base::Status setNestedPath(json& obj, std::span<const PathSegment> path, json value) {
+base::Status setNestedPath(json& obj, std::span<const PathSegment> path, json value, std::string_view flag) {
+  // The writers recurse once per level, so what they are handed must stay as shallow as
+  // what the reader accepts.
+  if (const size_t n = levels(path); n > static_cast<size_t>(base::kMaxJsonDepth)) {
+    return base::Fail("invalid " + std::string(flag) + ": the key nests " + std::to_string(n) +
+                      " levels deep (at most " + std::to_string(base::kMaxJsonDepth) + ")");
+  }
   if (obj.is_null()) obj = json::object();
   json* cur = &obj;  // always an object here
   for (size_t i = 0; i < path.size(); ++i) {
@@ -66,6 +85,11 @@ base::Status setNestedPath(json& obj, std::span<const PathSegment> path, json va
     const bool vacant = it == cur->end() || it->is_null();
     if (seg.index >= 0) {
       if (!vacant && !it->is_array()) return conflict(seg.key + " is not an array");
+      const uint64_t length = vacant ? 0 : it->size();
+      if (static_cast<uint64_t>(seg.index) > length + kMaxIndexGap) {
+        return base::Fail("invalid " + std::string(flag) + ": index " + std::to_string(seg.index) + " of " + seg.key +
+                          " is more than " + std::to_string(kMaxIndexGap) + " past the end of the array");
+      }
       json& array = (*cur)[seg.key];
       if (vacant) array = json::array();
       const auto n = static_cast<size_t>(seg.index);

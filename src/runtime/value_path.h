@@ -38,7 +38,12 @@ struct PathSegment {
 /// replaces whatever was there. Fails with "conflicting --set: K is not an object",
 /// "conflicting --set: K is not an array" or "conflicting --set: K[n] is not an object" when
 /// the way passes through a value of another kind; `obj` may then be partly written.
+/// Limits, with `flag` naming where the path came from: a path that nests deeper than
+/// base::kMaxJsonDepth fails with "invalid FLAG: the key nests N levels deep (at most
+/// 10000)" and writes nothing; an index more than 10000 past the end of its array fails with
+/// "invalid FLAG: index N of K is more than 10000 past the end of the array".
 /// An empty path writes nothing.
-base::Status setNestedPath(nlohmann::json& obj, std::span<const PathSegment> path, nlohmann::json value);
+base::Status setNestedPath(nlohmann::json& obj, std::span<const PathSegment> path, nlohmann::json value,
+                           std::string_view flag = "--set");
 
 }  // namespace quarn::runtime

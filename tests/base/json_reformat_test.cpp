@@ -18,10 +18,10 @@ namespace quarn::base {
 namespace {
 
 // What the value-tree path prints, or nullopt where ParseJson fails.
-std::optional<std::string> viaTree(std::string_view text) {
+std::optional<std::string> viaTree(std::string_view text, JsonLayout layout = JsonLayout::kIndented) {
   auto value = ParseJson(text);
   if (!value) return std::nullopt;
-  return WriteJsonIndented(*value);
+  return layout == JsonLayout::kIndented ? WriteJsonIndented(*value) : WriteJsonCompact(*value);
 }
 
 struct Case {
@@ -35,6 +35,8 @@ const Case kCases[] = {
     {"integers", "[0, -0, 7, -7, 9007199254740993, -9223372036854775808, 18446744073709551615]", true},
     {"past uint64", "[18446744073709551616, -9223372036854775809, 12345678901234567890]", true},
     {"huge integer", "123456789012345678901234", true},
+    {"integers past doubles", "[1" + std::string(400, '0') + ", -1" + std::string(400, '0') + "]", true},
+    {"wide integers among other numbers", "[1.5, -99999999999999999999, 2e3, 18446744073709551616, 0]", true},
     {"floats", "[0.1, 1.0, -0.0, 1e2, 1E+2, 2.5e-3, 1e21, 1e-7, 1e-6, 123e20, 5e-324, 1.7976931348623157e308]", true},
     {"float underflow", "[1e-400, -2e-324]", true},
     {"float overflow", "1e400", false},
@@ -55,10 +57,15 @@ const Case kCases[] = {
     {"raw multibyte", "[\"\xC3\x98 \xE2\x82\xAC \xF0\x9F\x98\x80\", \"\xEF\xBF\xBF\"]", true},
     {"invalid utf8", "[\"a\xFF" "b\", \"\xC3\", \"\xED\xA0\x80\", \"\xF4\x90\x80\x80\", \"\xC0\xAF\"]", true},
     {"invalid utf8 in key", "{\"k\xFE\": 1, \"k\": 2}", true},
-    {"lone high surrogate", R"(["\ud800"])", false},
-    {"high surrogate then text", R"(["\ud800abc"])", false},
-    {"high surrogate then non-low", R"(["\ud800\u0041"])", false},
-    {"lone low surrogate", R"(["\udc00"])", false},
+    {"lone high surrogate", R"(["\ud800"])", true},
+    {"string cut inside an emoji", R"(["cut \ud83d", "\ud83d\ude00"])", true},
+    {"high surrogate then text", R"(["\ud800abc"])", true},
+    {"high surrogate then non-low", R"(["\ud800\u0041"])", true},
+    {"two high surrogates then a low one", R"(["\ud83d\ud83d\ude00"])", true},
+    {"lone low surrogate", R"(["\udc00"])", true},
+    {"lone surrogate in a key", R"({"\ud83d": 1, "\ufffd": 2})", true},
+    {"high surrogate then a bad escape", R"(["\ud800\u12g4"])", false},
+    {"high surrogate at the end", R"(["\ud800)", false},
     {"bad escape", R"(["\x"])", false},
     {"short unicode escape", R"(["\u12"])", false},
     {"bad hex", R"(["\u12g4"])", false},
@@ -114,6 +121,7 @@ TEST(ReformatJsonIndentedTest, MatchesTheValueTreeOnTrickyDocuments) {
     ASSERT_EQ(want.has_value(), c.valid) << c.name;  // the table states what ParseJson does
     const auto got = ReformatJsonIndented(c.text);
     EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(ReformatJsonCompact(c.text), viaTree(c.text, JsonLayout::kCompact)) << c.name;
   }
 }
 
@@ -126,6 +134,8 @@ TEST(ReformatJsonIndentedTest, WritesWholeDocuments) {
       {"\"\xFF\"", "\"\xEF\xBF\xBD\"\n"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(ReformatJsonIndented(in), want) << in;
+  EXPECT_EQ(ReformatJsonCompact(" { \"b\" : [1.50, {}], \"a\": \"<\\ud83d\" } "),
+            "{\"a\":\"\\u003c\xEF\xBF\xBD\",\"b\":[1.5,{}]}");
 }
 
 TEST(ReformatJsonIndentedTest, HandsLargeOutputToTheSinkInPieces) {
@@ -239,7 +249,12 @@ class DocumentGenerator {
   void number(std::string& out) {
     static const char* const kKnown[] = {"0", "-0", "0.1", "1e21", "1e-7", "-0.0", "1e400", "12345678901234567890",
                                          "123456789012345678901234", "9007199254740993", "18446744073709551616",
-                                         "-9223372036854775808", "-9223372036854775809", "5e-324", "1e-400"};
+                                         "-9223372036854775808", "-9223372036854775809", "5e-324", "1e-400",
+                                         "-1000000000000000000000000000000000000000000000000000000000000000000000"
+                                         "000000000000000000000000000000000000000000000000000000000000000000000000"
+                                         "000000000000000000000000000000000000000000000000000000000000000000000000"
+                                         "000000000000000000000000000000000000000000000000000000000000000000000000"
+                                         "000000000000000000000000000000000000000000000000000000000000000000000000"};
     if (pick(4) == 0) {
       out += oneOf(kKnown);
       return;
@@ -274,8 +289,10 @@ class DocumentGenerator {
         "\\u0041", "\\u00e9", "\\u2028", "\\u2029", "\\u003C", "\\uFFFD", "\\ud83d\\ude00", "\\uDBFF\\uDFFF",
         "<", ">", "&", "\x7F", "\xC3\x98", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\xA8", "\xE2\x80\xA9",
         "\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\x80", "\xF4\x90\x80\x80", "\xEF\xBB\xBF",
+        // Halves of surrogate pairs, alone or meeting at random.
+        "\\ud83d", "\\ude00", "\\uDBFF",
         // Rare invalid pieces.
-        "\\ud800", "\\udc00", "\\q", "\x01", "\x1F"};
+        "\\q", "\x01", "\x1F"};
     const std::size_t n = pick(6);
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t k = pick(std::size(kPieces) * 4);
@@ -307,6 +324,7 @@ TEST(ReformatJsonIndentedTest, MatchesTheValueTreeOnRandomDocuments) {
     const auto want = viaTree(doc);
     valid += want.has_value();
     ASSERT_EQ(ReformatJsonIndented(doc), want) << "document " << i << ": " << testing::PrintToString(doc);
+    ASSERT_EQ(ReformatJsonCompact(doc), viaTree(doc, JsonLayout::kCompact)) << "document " << i;
   }
   // Both outcomes must be well represented for the comparison to mean something.
   EXPECT_GT(valid, kDocuments / 4);

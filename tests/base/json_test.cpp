@@ -18,24 +18,103 @@ TEST(ParseJsonTest, AcceptsOneDocumentWithSurroundingWhiteSpace) {
 }
 
 TEST(ParseJsonTest, IntegersKeepTheirDigits) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
+  const std::string past_doubles = "1" + std::string(400, '0');
+  const std::pair<std::string, std::string> cases[] = {
       {"12345678901234567890", "12345678901234567890"},
       {"9007199254740993", "9007199254740993"},
       {"-9223372036854775808", "-9223372036854775808"},
       {"[0, -0, 7]", "[0,0,7]"},
-      // Not integer literals, or too large for 64 bits: read as doubles.
+      // Past 64 bits, and past the range of doubles.
+      {"18446744073709551616", "18446744073709551616"},
+      {"-9223372036854775809", "-9223372036854775809"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"[" + past_doubles + ", -" + past_doubles + "]", "[" + past_doubles + ",-" + past_doubles + "]"},
+      {R"({"b": 123456789012345678901234567890, "a": [1.5, 99999999999999999999, 2.5, "1e400"]})",
+       R"({"a":[1.5,99999999999999999999,2.5,"1e400"],"b":123456789012345678901234567890})"},
+      // Not integer literals: read as doubles.
       {"1.0", "1"},
       {"1e2", "100"},
       {"-0.0", "0"},
-      {"123456789012345678901234", "1.2345678901234569e+23"},
+      {"123456789012345678901234.0", "1.2345678901234569e+23"},
   };
   for (const auto& [in, want] : cases) {
     auto v = ParseJson(in);
     ASSERT_TRUE(v.has_value()) << in << ": " << v.error().Message();
     EXPECT_EQ(WriteJsonCompact(*v), want) << in;
   }
+  auto ordered = ParseOrderedJson(R"({"b": -123456789012345678901234567890, "a": 1})");
+  ASSERT_TRUE(ordered.has_value());
+  EXPECT_EQ(WriteJsonCompact(*ordered), R"({"b":-123456789012345678901234567890,"a":1})");
   EXPECT_TRUE(ParseJson("1.0")->is_number_float());
   EXPECT_TRUE(ParseJson("12345678901234567890")->is_number_unsigned());
+  EXPECT_EQ(IntegerLiteral(*ParseJson("-123456789012345678901234567890")), "-123456789012345678901234567890");
+  EXPECT_EQ(IntegerLiteral(*ParseJson("12345678901234567890")), std::nullopt);
+  EXPECT_EQ(IntegerLiteral(json::binary({'1', '2'})), std::nullopt);  // no subtype: not a literal
+}
+
+TEST(ParseJsonTest, ErrorsPointAtTheSamePlaceBesideWideIntegers) {
+  // Wide integers are handed to the library in another form of the same length.
+  auto v = ParseJson("[123456789012345678901234567890, x]");
+  ASSERT_FALSE(v.has_value());
+  EXPECT_TRUE(v.error().Message().starts_with("parse error at line 1, column 34: ")) << v.error().Message();
+}
+
+TEST(ParseJsonTest, UnpairedSurrogateEscapesBecomeReplacementCharacters) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {R"("\ud83d")", "\xEF\xBF\xBD"},
+      {R"("cut \uD83D")", "cut \xEF\xBF\xBD"},
+      {R"("\udc00x")", "\xEF\xBF\xBDx"},
+      {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A"},
+      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"("\ude00\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"("\\ud83d")", "\\ud83d"},  // an escaped backslash, then plain text
+  };
+  for (const auto& [in, want] : cases) {
+    auto v = ParseJson(in);
+    ASSERT_TRUE(v.has_value()) << in << ": " << v.error().Message();
+    EXPECT_EQ(v->get<std::string>(), want) << in;
+  }
+  auto key = ParseJson(R"({"k\ud83d": 1})");
+  ASSERT_TRUE(key.has_value());
+  EXPECT_TRUE(key->contains("k\xEF\xBF\xBD"));
+  EXPECT_FALSE(ParseJson(R"("\ud83d\u12g4")").has_value());  // the next escape is still checked
+}
+
+TEST(IsJsonDocumentTest, AgreesWithParseJson) {
+  const std::string deep = std::string(10001, '[') + std::string(10001, ']');
+  const std::string limit = std::string(10000, '[') + std::string(10000, ']');
+  const std::string cases[] = {"{}", " [1, \"a\\ud83d\"] ", "12345678901234567890123", "[1,]", "{} x", "",
+                               "\xEF\xBB\xBF{}", "[\"a\xFF\"]", std::string("[1]\0x", 5), "1e400", deep, limit};
+  for (const std::string& text : cases) {
+    EXPECT_EQ(IsJsonDocument(text), ParseJson(text).has_value()) << testing::PrintToString(text.substr(0, 20));
+  }
+}
+
+TEST(JsonNestsTooDeepTest, OnlyWellFormedDocumentsPastTheLimit) {
+  const auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(JsonNestsTooDeep(arrays(10001)));
+  EXPECT_TRUE(JsonNestsTooDeep(arrays(100000)));
+  EXPECT_TRUE(JsonNestsTooDeep("{\"a\": " + arrays(20000) + ", \"b\": \"\\ud83d\"}"));
+  EXPECT_FALSE(JsonNestsTooDeep(arrays(10000)));
+  EXPECT_FALSE(JsonNestsTooDeep(std::string(20000, '[')));  // never closed
+  EXPECT_FALSE(JsonNestsTooDeep(arrays(20000) + " x"));
+  EXPECT_FALSE(JsonNestsTooDeep("not json"));
+}
+
+TEST(JsonIntegerTest, SmallestFittingForm) {
+  EXPECT_TRUE(JsonInteger("-0").is_number_integer());
+  EXPECT_EQ(WriteJsonCompact(JsonInteger("-0")), "0");
+  EXPECT_TRUE(JsonInteger("9223372036854775807").is_number_integer());
+  EXPECT_TRUE(JsonInteger("9223372036854775808").is_number_unsigned());
+  EXPECT_TRUE(JsonInteger("-9223372036854775808").is_number_integer());
+  for (const char* wide : {"18446744073709551616", "-9223372036854775809", "123456789012345678901234567890"}) {
+    const json v = JsonInteger(wide);
+    EXPECT_EQ(IntegerLiteral(v), wide);
+    EXPECT_EQ(WriteJsonCompact(v), wide);
+    EXPECT_EQ(WriteJsonIndented(json::array({v})), std::string("[\n  ") + wide + "\n]\n");
+    EXPECT_EQ(EncodeJson(v, JsonLayout::kCompact).value(), wide);
+    EXPECT_EQ(WriteJsonCompact(ordered_json(json{{"n", v}})), std::string("{\"n\":") + wide + "}");
+  }
 }
 
 TEST(ParseJsonTest, RejectsMalformedInputAndTrailingData) {

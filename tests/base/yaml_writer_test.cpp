@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/json.h"
+
 namespace quarn::base {
 namespace {
 
@@ -78,6 +80,13 @@ TEST(WriteYamlTest, NumberForms) {
   EXPECT_EQ(yaml(json(std::numeric_limits<double>::infinity())), ".inf\n");
   EXPECT_EQ(yaml(json(-std::numeric_limits<double>::infinity())), "-.inf\n");
   EXPECT_EQ(yaml(json(std::numeric_limits<double>::quiet_NaN())), ".nan\n");
+}
+
+TEST(WriteYamlTest, IntegersPast64BitsKeepTheirDigits) {
+  const json v = {{"big", JsonInteger("123456789012345678901234567890")},
+                  {"negative", JsonInteger("-18446744073709551616")}};
+  EXPECT_EQ(yaml(v), "big: 123456789012345678901234567890\nnegative: -18446744073709551616\n");
+  EXPECT_EQ(YAML::Load(yaml(v))["big"].Scalar(), "123456789012345678901234567890");
 }
 
 TEST(WriteYamlTest, UnsupportedValuesFail) {

@@ -12,6 +12,24 @@ namespace {
 
 constexpr const char* kToken = "e2e-token";
 
+// Large pages: a million items of about 15 bytes each.
+constexpr int kLargePages = 8;
+constexpr int kLargePageItems = 1000000;
+// Address space for the program. One operation takes about 50 MB; paging through the large
+// pages (120 MB of items) fits in about 320 MB, where parsed items took more than 1.5 GB. An
+// endless body file must fail within the smaller bound.
+constexpr std::size_t kPagesLimitMB = 640;
+constexpr std::size_t kBodyLimitMB = 160;
+
+std::string largePage(int page) {
+  std::string body = "[";
+  for (int i = 0; i < kLargePageItems; ++i) {
+    if (i > 0) body += ',';
+    body += R"({"id":)" + std::to_string(page * kLargePageItems + i) + "}";
+  }
+  return body + "]";
+}
+
 // A platform stand-in with the routes these tests need, and a config dir logged in to it.
 class Operations : public ::testing::Test {
  protected:
@@ -26,7 +44,14 @@ class Operations : public ::testing::Test {
            R"({"status":"success","data":[{"fingerprint":"f1","startsAt":"2026-01-01","endsAt":"","generatorURL":"u1",)"
            R"("labels":{"alertname":"Ünïcode"}},{"fingerprint":"f22","startsAt":"2026-01-02","endsAt":"x","generatorURL":"u2"}]})");
     });
-    r.Get(R"(/api/v1/domains/(.*))", [json](const httplib::Request&, httplib::Response& res) {
+    // The domain id picks what a server may send.
+    r.Get(R"(/api/v1/domains/(.*))", [json](const httplib::Request& req, httplib::Response& res) {
+      const std::string id = req.matches[1];
+      if (id == "wide") {
+        return json(res, 200, R"([{"id":123456789012345678901234567890,"total":-18446744073709551616}])");
+      }
+      if (id == "cut") return json(res, 200, R"([{"name":"cut \ud83d"}])");
+      if (id == "deep") return json(res, 200, std::string(20000, '[') + std::string(20000, ']'));
       json(res, 200, R"({"id":12345678901234567890,"n":1000000,"b":"yes","s":"007","t":"a: b"})");
     });
     r.Post("/api/v1/export_raw_data", [](const httplib::Request&, httplib::Response& res) {
@@ -38,10 +63,23 @@ class Operations : public ::testing::Test {
     r.Get("/api/v1/channels/404", [json](const httplib::Request&, httplib::Response& res) {
       json(res, 404, R"({"error":"<boom> & bust"})");
     });
-    // Pages numbered from 1 (absent means the first), two keys a page.
+    // Pages numbered from 1 (absent means the first), two keys a page; the page size picks
+    // what else a server may send.
     r.Get("/api/v2/gateway/ingestion_keys", [json](const httplib::Request& req, httplib::Response& res) {
       const std::string page = req.has_param("page") ? req.get_param_value("page") : "1";
-      json(res, 200, page == "1" ? R"([{"id":1},{"id":2}])" : page == "2" ? R"([{"id":9007199254740993}])" : "[]");
+      const std::string size = req.get_param_value("per_page");
+      if (size == "1") {  // a string cut inside an emoji
+        const bool first = !req.has_param("page");
+        return json(res, 200, first ? R"([{"name":"cut \ud83d"}])" : page == "1" ? R"([{"name":"b"}])" : "[]");
+      }
+      if (size == "1000000") {  // pages of about 15 MB; the running count comes back as "page"
+        const int number = req.has_param("page") ? std::stoi(page) / kLargePageItems + 1 : 1;
+        return json(res, 200, number <= kLargePages ? largePage(number) : "[]");
+      }
+      json(res, 200,
+           page == "1"   ? R"([{"id":1},{"id":2}])"
+           : page == "2" ? R"([{"id":9007199254740993},{"id":123456789012345678901234567890}])"
+                         : "[]");
     });
     // A long-running clone: 202 with a Location, then 202 once more, then the result.
     r.Post("/api/v2/dashboards/5/clone", [json](const httplib::Request&, httplib::Response& res) {
@@ -152,13 +190,15 @@ TEST_F(Operations, HttpErrorsExitThreeInBothForms) {
 TEST_F(Operations, AllPagesAreMergedKeepingDigits) {
   auto r = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "-o", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "[\n  {\n    \"id\": 1\n  },\n  {\n    \"id\": 2\n  },\n  {\n    \"id\": 9007199254740993\n  }\n]\n");
+  EXPECT_EQ(r.out,
+            "[\n  {\n    \"id\": 1\n  },\n  {\n    \"id\": 2\n  },\n  {\n    \"id\": 9007199254740993\n  },\n"
+            "  {\n    \"id\": 123456789012345678901234567890\n  }\n]\n");
   EXPECT_EQ(r.err, "");  // no progress line when standard error is not a terminal
   std::vector<std::string> targets;
   for (const auto& req : server_.Requests()) targets.push_back(req.target);
   EXPECT_EQ(targets, (std::vector<std::string>{"/api/v2/gateway/ingestion_keys?per_page=2",
                                                "/api/v2/gateway/ingestion_keys?page=2&per_page=2",
-                                               "/api/v2/gateway/ingestion_keys?page=3&per_page=2"}));
+                                               "/api/v2/gateway/ingestion_keys?page=4&per_page=2"}));
 }
 
 TEST_F(Operations, WaitPollsTheLocationUntilDone) {
@@ -170,6 +210,115 @@ TEST_F(Operations, WaitPollsTheLocationUntilDone) {
   auto dry = run({"dashboard", "clone-dashboard-v2", "--id", "5", "--wait", "--dry-run"});
   EXPECT_EQ(dry.exit_code, 0);
   EXPECT_EQ(server_.RequestCount(), 3u);  // a dry run sends nothing, --wait or not
+}
+
+TEST_F(Operations, IntegersPast64BitsKeepTheirDigitsEverywhere) {
+  const std::string wide = "123456789012345678901234567890";
+  const std::pair<const char*, std::string> formats[] = {
+      {"json", "[\n  {\n    \"id\": " + wide + ",\n    \"total\": -18446744073709551616\n  }\n]\n"},
+      {"yaml", "- id: " + wide + "\n  total: -18446744073709551616\n"},
+      {"table", "ID" + std::string(30, ' ') + "TOTAL\n" + wide + "  -18446744073709551616\n"},
+  };
+  for (const auto& [format, want] : formats) {
+    auto r = run({"authdomains", "get-auth-domain", "--id", "wide", "-o", format});
+    ASSERT_EQ(r.exit_code, 0) << format << ": " << r.err;
+    EXPECT_EQ(r.out, want) << format;
+  }
+  auto merged = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "-o", "raw"});
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_EQ(merged.out, R"([{"id":1},{"id":2},{"id":9007199254740993},{"id":)" + wide + "}]");
+
+  auto set = run({"channels", "create-channel", "--set", "x=9223372036854775808", "--set", "y=-" + wide});
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_EQ(last().body, R"({"x":9223372036854775808,"y":-)" + wide + "}");
+}
+
+// Servers cut strings inside an emoji, leaving half a surrogate pair escaped.
+TEST_F(Operations, StringsCutInsideAnEmojiAreShownNotDropped) {
+  const std::string cut = "cut \xEF\xBF\xBD";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"authdomains", "get-auth-domain", "--id", "cut", "-o", "json"}, "[\n  {\n    \"name\": \"" + cut + "\"\n  }\n]\n"},
+      {{"authdomains", "get-auth-domain", "--id", "cut"}, "NAME\n" + cut + "\n"},
+      {{"gateway", "get-ingestion-keys", "--per_page", "1", "--all", "-o", "json"},
+       "[\n  {\n    \"name\": \"" + cut + "\"\n  },\n  {\n    \"name\": \"b\"\n  }\n]\n"},
+  };
+  for (const auto& [args, want] : cases) {
+    auto r = run(args);
+    ASSERT_EQ(r.exit_code, 0) << args.back() << ": " << r.err;
+    EXPECT_EQ(r.out, want) << args.back();
+  }
+}
+
+TEST_F(Operations, ResponsesNestedTooDeepToFormatFail) {
+  const auto message = [](const std::string& format) {
+    return "cannot format the response as " + format + ": it nests deeper than 10000 levels (use -o raw)";
+  };
+  const std::pair<const char*, std::string> cases[] = {
+      {"yaml", "Error: " + message("yaml") + "\n"},
+      {"table", "Error: " + message("table") + "\n"},
+      {"json", "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": \"" + message("json") + "\"\n  }\n}\n"},
+  };
+  for (const auto& [format, want] : cases) {
+    auto r = run({"authdomains", "get-auth-domain", "--id", "deep", "-o", format});
+    EXPECT_EQ(r.exit_code, 1) << format;
+    EXPECT_EQ(r.out, "") << format;
+    EXPECT_EQ(r.err, want);
+  }
+  auto raw = run({"authdomains", "get-auth-domain", "--id", "deep", "-o", "raw"});
+  EXPECT_EQ(raw.exit_code, 0) << raw.err;
+  EXPECT_EQ(raw.out, std::string(20000, '[') + std::string(20000, ']'));
+}
+
+TEST_F(Operations, AssignmentsThatWouldExhaustTheProgramAreRefused) {
+  std::string deep = "a";
+  for (int i = 1; i < 60000; ++i) deep += ".a";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--set", deep + "=1"}, "invalid --set: the key nests 60000 levels deep (at most 10000)"},
+      {{"--set", "a[9223372036854775807]=1"},
+       "invalid --set: index 9223372036854775807 of a is more than 10000 past the end of the array"},
+      {{"--set-str", "a[10000000]=x"},
+       "invalid --set-str: index 10000000 of a is more than 10000 past the end of the array"},
+  };
+  for (const auto& [flags, message] : cases) {
+    std::vector<std::string> args = {"channels", "create-channel"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    auto r = run(args);
+    EXPECT_EQ(r.exit_code, 1) << message;
+    EXPECT_EQ(r.err, "Error: " + message + "\n");
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+// Memory is measured, not guessed: the program runs with its address space bounded.
+class BoundedMemory : public Operations {
+ protected:
+  ProcessResult runWithin(std::size_t megabytes, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"prlimit", "--as=" + std::to_string(megabytes << 20), "--", TelvioBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, "", {"TELVIO_CONFIG_DIR=" + dir_.Path(), "TELVIO_HOST=" + host_});
+  }
+};
+
+TEST_F(BoundedMemory, AnEndlessBodyFileEndsInAnError) {
+  auto r = runWithin(kBodyLimitMB, {"channels", "create-channel", "-f", "/dev/zero"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Error: read /dev/zero: too large to hold in memory\n");
+  EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+TEST_F(BoundedMemory, AllPagesTakeAboutTheSizeOfTheData) {
+  std::string want = "[";
+  for (int page = 1; page <= kLargePages; ++page) {
+    const std::string items = largePage(page);
+    if (page > 1) want += ',';
+    want.append(items, 1, items.size() - 2);
+  }
+  want += ']';
+  auto r = runWithin(kPagesLimitMB, {"gateway", "get-ingestion-keys", "--per_page", "1000000", "--all", "-o", "raw"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.size(), want.size());
+  EXPECT_TRUE(r.out == want);
+  EXPECT_EQ(server_.RequestCount(), static_cast<size_t>(kLargePages) + 1);
 }
 
 // Every operation of the table names a default host, so a missing login there is the

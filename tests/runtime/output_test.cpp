@@ -45,6 +45,7 @@ TEST(FormatOutput, Formats) {
     std::string error = "";
   };
   const std::string csv = "id,name\n1,a\n";
+  const std::string deep = R"({"a":)" + std::string(10001, '[') + std::string(10001, ']') + "}";
   const Case cases[] = {
       {"empty body: nothing, any name", "xml", "", ""},
       {"empty body under a known name", "json", "", ""},
@@ -79,6 +80,23 @@ TEST(FormatOutput, Formats) {
        "a: 12345678901234567890\nb: 9007199254740993\n"},
       {"big integers keep their digits in a table", "table", R"({"a":12345678901234567890,"b":9007199254740993})",
        "A                     B\n12345678901234567890  9007199254740993\n"},
+      {"integers past 64 bits in json", "json", R"([123456789012345678901234567890,-18446744073709551616])",
+       "[\n  123456789012345678901234567890,\n  -18446744073709551616\n]\n"},
+      {"integers past 64 bits in yaml", "yaml", R"({"id":123456789012345678901234567890})",
+       "id: 123456789012345678901234567890\n"},
+      {"integers past 64 bits in a table", "table", R"([{"id":18446744073709551616,"name":"a"}])",
+       "NAME  ID\na     18446744073709551616\n"},
+      {"string cut inside an emoji in json", "json", R"({"t":"cut \ud83d"})", "{\n  \"t\": \"cut \xEF\xBF\xBD\"\n}\n"},
+      {"string cut inside an emoji in yaml", "yaml", R"({"t":"cut \ud83d"})", "t: cut \xEF\xBF\xBD\n"},
+      {"string cut inside an emoji in a table", "table", R"([{"name":"cut \ud83d"}])", "NAME\ncut \xEF\xBF\xBD\n"},
+      {"json nested too deep", "json", deep, "",
+       "cannot format the response as json: it nests deeper than 10000 levels (use -o raw)"},
+      {"yaml nested too deep", "yaml", deep, "",
+       "cannot format the response as yaml: it nests deeper than 10000 levels (use -o raw)"},
+      {"table nested too deep", "table", deep, "",
+       "cannot format the response as table: it nests deeper than 10000 levels (use -o raw)"},
+      {"deep text that is not json", "json", deep + "x", deep + "x"},
+      {"deep json shown raw", "raw", deep, deep},
   };
   for (const Case& c : cases) {
     const Rendered got = render(c.body, c.format);

@@ -193,6 +193,40 @@ TEST_F(PaginateTest, ObjectPagesWithoutListPathGiveNull) {
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 
+// Servers cut strings inside an emoji, and send integers past 64 bits: the items stay.
+TEST_F(PaginateTest, ItemsWithLoneSurrogatesAndWideIntegersAreKept) {
+  server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
+    switch (intParam(req, "offset", 0)) {
+      case 0:
+        return res.set_content(R"([{"id":123456789012345678901234567890,"t":"cut \ud83d"}])", "application/json");
+      case 1:
+        return res.set_content(R"([{"id":-18446744073709551616,"t":"\udc00"}])", "application/json");
+      default:
+        return res.set_content("[]", "application/json");
+    }
+  });
+  server_.Start();
+
+  auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged,
+            "[{\"id\":123456789012345678901234567890,\"t\":\"cut \xEF\xBF\xBD\"},"
+            "{\"id\":-18446744073709551616,\"t\":\"\xEF\xBF\xBD\"}]");
+  EXPECT_EQ(server_.RequestCount(), 3u);
+}
+
+TEST_F(PaginateTest, APageThatIsNotJsonEndsPagingKeepingTheItems) {
+  server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.has_param("offset") ? R"([{"id":2}, truncated)" : R"([{"id":1}])", "application/json");
+  });
+  server_.Start();
+
+  auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
+  ASSERT_TRUE(merged) << merged.error().Message();
+  EXPECT_EQ(*merged, R"([{"id":1}])");
+  EXPECT_EQ(server_.RequestCount(), 2u);
+}
+
 TEST_F(PaginateTest, AFailedPageIsTheErrorAndEarlierItemsAreDropped) {
   server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
     if (req.has_param("offset")) {
@@ -264,7 +298,7 @@ TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
 
 TEST(ExtractItemsRaw, Table) {
   struct Case {
-    const char* page;
+    std::string page;
     const char* list_path;
     std::vector<std::string> want;
   };
@@ -282,6 +316,14 @@ TEST(ExtractItemsRaw, Table) {
       {R"({"n":[9007199254740993,18446744073709551615,-9223372036854775808,1.50]})",
        "n",
        {"9007199254740993", "18446744073709551615", "-9223372036854775808", "1.5"}},
+      {R"([123456789012345678901234567890,-18446744073709551616])",
+       "",
+       {"123456789012345678901234567890", "-18446744073709551616"}},
+      {R"([{"name":"cut \ud83d"},"\udc00"])", "", {"{\"name\":\"cut \xEF\xBF\xBD\"}", "\"\xEF\xBF\xBD\""}},
+      {R"({"d":[1],"x":{},"d":[2,3]})", "d", {"2", "3"}},  // the last of equal keys, as the parser keeps
+      {R"({"\u0064ata":{"it\u0065ms":[true]}})", "data.items", {"true"}},
+      {R"({"data":[1] x})", "data", {}},
+      {"[" + std::string(10001, '[') + std::string(10001, ']') + "]", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(extractItemsRaw(c.page, c.list_path), c.want) << c.page << " @ " << c.list_path;
 }
@@ -301,6 +343,8 @@ TEST(ExtractJSONString, Table) {
       {R"(["x"])", "[0]", ""},
       {"not json", "a", ""},
       {R"({"a":{"b":"c"}})", "a.c", ""},
+      {R"({"t":"old","t":"a\"b\u00e9"})", "t", "a\"b\xC3\xA9"},
+      {R"({"t":"x"} trailing)", "t", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(extractJSONString(c.page, c.path), c.want) << c.page << " @ " << c.path;
 }
@@ -394,18 +438,21 @@ TEST(BuildMergedJSON, Table) {
   const Case cases[] = {
       {{}, "", "null"},
       {{}, "data.items", R"({"data":{"items":null}})"},
-      {{"1", R"({"b":2,"a":1})", "18446744073709551615"}, "", R"([1,{"a":1,"b":2},18446744073709551615])"},
+      {{"1", R"({"a":1,"b":2})", "18446744073709551615"}, "", R"([1,{"a":1,"b":2},18446744073709551615])"},
       {{"1"}, "data.items", R"({"data":{"items":[1]}})"},
       {{"1"}, "items[1]", R"({"items":[null,[1]]})"},
+      {{"123456789012345678901234567890", R"({"a":1})"},
+       "a[0].b",
+       R"({"a":[{"b":[123456789012345678901234567890,{"a":1}]}]})"},
   };
   for (const Case& c : cases) {
     auto got = buildMergedJSON(c.items, c.list_path);
     ASSERT_TRUE(got) << c.list_path << ": " << got.error().Message();
     EXPECT_EQ(*got, c.want) << c.list_path;
   }
-  auto bad = buildMergedJSON({"1", "{"}, "");
+  auto bad = buildMergedJSON({"1"}, "a[20000]");
   ASSERT_FALSE(bad);
-  EXPECT_TRUE(bad.error().Message().starts_with("merge pages: ")) << bad.error().Message();
+  EXPECT_EQ(bad.error().Message(), "invalid --set: index 20000 of a is more than 10000 past the end of the array");
 }
 
 }  // namespace

@@ -60,8 +60,12 @@ TEST(InferValue, TypesInOrder) {
       {"-42", T::number_integer, "-42"},
       {"9223372036854775807", T::number_integer, "9223372036854775807"},
       {"-9223372036854775808", T::number_integer, "-9223372036854775808"},
-      {"9223372036854775808", T::number_float, "9223372036854776000"},
-      {"99999999999999999999", T::number_float, "100000000000000000000"},
+      // Integers keep every digit typed, however many.
+      {"9223372036854775808", T::number_unsigned, "9223372036854775808"},
+      {"99999999999999999999", T::binary, "99999999999999999999"},
+      {"-123456789012345678901234567890", T::binary, "-123456789012345678901234567890"},
+      {"+000123456789012345678901234567890", T::binary, "123456789012345678901234567890"},
+      {"-0000", T::number_integer, "0"},
       {"3.0", T::number_float, "3"},
       {"1.5", T::number_float, "1.5"},
       {"2e3", T::number_float, "2000"},
@@ -94,6 +98,13 @@ TEST(InferValue, TypesInOrder) {
   }
 }
 
+// A key of `levels` segments: a.a.a...
+std::string deepKey(int levels) {
+  std::string key = "a";
+  for (int i = 1; i < levels; ++i) key += ".a";
+  return key;
+}
+
 TEST(BuildBodyFromSet, Assignments) {
   struct Case {
     const char* name;
@@ -111,7 +122,13 @@ TEST(BuildBodyFromSet, Assignments) {
       {"empty value is an empty string", {"a="}, {}, R"({"a":""})"},
       {"empty array", {"tags=[]"}, {}, R"({"tags":[]})"},
       {"null", {"n=null"}, {}, R"({"n":null})"},
-      {"big number becomes floating point", {"big=" + std::string(20, '9')}, {}, R"({"big":100000000000000000000})"},
+      {"big integer keeps its digits", {"big=" + std::string(20, '9')}, {}, R"({"big":99999999999999999999})"},
+      {"index far past the end", {"a[9223372036854775807]=1"}, {},
+       "error: invalid --set: index 9223372036854775807 of a is more than 10000 past the end of the array"},
+      {"--set-str index names its flag", {}, {"a[10001]=x"},
+       "error: invalid --set-str: index 10001 of a is more than 10000 past the end of the array"},
+      {"key nested too deep", {deepKey(60000) + "=1"}, {},
+       "error: invalid --set: the key nests 60000 levels deep (at most 10000)"},
       {"indexed paths", {"items[1].name=b", "items[0].name=a"}, {}, R"({"items":[{"name":"a"},{"name":"b"}]})"},
       {"nothing gives an empty object", {}, {}, "{}"},
       {"empty key", {"=1"}, {}, R"(error: invalid --set "=1" (empty key))"},
@@ -269,10 +286,11 @@ TEST(BuildEnvelopeBody, TemplateMerges) {
 
 TEST(BuildEnvelopeBody, IntegerDigitsSurviveTemplateAndFile) {
   const char* tmpl = R"({"limit": 9007199254740993, "ratio": 0.10, "q": {}})";
-  const char* file = R"({"id": 12345678901234567890, "min": -9223372036854775808, "x": 1e2, "y": 1.0})";
-  EXPECT_EQ(text(buildEnvelopeBody(tmpl, "q", {}, {}, {}, file, true)),
-            R"({"limit":9007199254740993,"q":{"id":12345678901234567890,"min":-9223372036854775808,"x":100,"y":1},)"
-            R"("ratio":0.1})");
+  const char* file = R"({"id": 12345678901234567890, "min": -9223372036854775808, "x": 1e2, "y": 1.0,)"
+                     R"( "wide": 123456789012345678901234567890})";
+  EXPECT_EQ(text(buildEnvelopeBody(tmpl, "q", {}, Strings{"n=-99999999999999999999"}, {}, file, true)),
+            R"({"limit":9007199254740993,"q":{"id":12345678901234567890,"min":-9223372036854775808,)"
+            R"("n":-99999999999999999999,"wide":123456789012345678901234567890,"x":100,"y":1},"ratio":0.1})");
 }
 
 TEST(SupportsJSONBodyBuilder, MediaTypes) {

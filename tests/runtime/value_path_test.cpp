@@ -95,6 +95,51 @@ TEST(SetNestedPath, Sequences) {
   }
 }
 
+TEST(SetNestedPath, LimitsNameTheFlag) {
+  struct Case {
+    const char* name;
+    const char* start;
+    std::string path;
+    const char* flag;
+    const char* error;  // nullptr when the write succeeds
+    size_t length = 0;  // then the length of the array "a"
+  };
+  std::string deepest;
+  for (int i = 0; i < 10000; ++i) deepest += i == 0 ? "a" : ".a";
+  const Case cases[] = {
+      {"index at the bound", "{}", "a[10000]", "--set", nullptr, 10001},
+      {"index past the bound", "{}", "a[10001]", "--set",
+       "invalid --set: index 10001 of a is more than 10000 past the end of the array"},
+      {"bound counts from the length", R"({"a":[1,2]})", "a[10002]", "--set", nullptr, 10003},
+      {"largest index", "{}", "a[9223372036854775807]", "--set-str",
+       "invalid --set-str: index 9223372036854775807 of a is more than 10000 past the end of the array"},
+      {"nested array", "{}", "x.a[20000].y", "--set",
+       "invalid --set: index 20000 of a is more than 10000 past the end of the array"},
+      {"deepest key", "{}", deepest, "--set", nullptr},
+      {"one level too deep", "{}", deepest + ".a", "--set",
+       "invalid --set: the key nests 10001 levels deep (at most 10000)"},
+      {"indexes nest too", "{}", "b[0]." + deepest.substr(2), "--set-str",
+       "invalid --set-str: the key nests 10001 levels deep (at most 10000)"},
+  };
+  for (const Case& c : cases) {
+    json doc = parse(c.start);
+    auto st = setNestedPath(doc, parsePath(c.path), json(1), c.flag);
+    if (c.error != nullptr) {
+      ASSERT_FALSE(st.has_value()) << c.name;
+      EXPECT_EQ(st.error().Message(), c.error) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().Message();
+    if (c.length > 0) {
+      EXPECT_EQ(doc["a"].size(), c.length) << c.name;
+    }
+  }
+  // The default names --set.
+  json doc = json::object();
+  EXPECT_EQ(setNestedPath(doc, parsePath("a[99999]"), json(1)).error().Message(),
+            "invalid --set: index 99999 of a is more than 10000 past the end of the array");
+}
+
 TEST(GetNestedPath, Lookups) {
   const json doc = parse(R"({"data":{"items":[{"name":"a"},{"name":"b"},{"name":"c"}],"gone":null},
                             "n":1,"list":[[1]]})");

@@ -1,0 +1,63 @@
+#include "base/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include "base/json.h"
+
+namespace quarn::base {
+namespace {
+
+// Members as "key=value" lines, or "none" when the text holds no object.
+std::string members(std::string_view text) {
+  const auto got = JsonObjectMembers(text);
+  if (!got) return "none";
+  std::string out;
+  for (const auto& m : *got) out += m.key + "=" + std::string(m.value) + "\n";
+  return out;
+}
+
+TEST(JsonObjectMembersTest, KeysAsTheParserReadsThemAndValuesAsWritten) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"{}", ""},
+      {" { } ", ""},
+      {R"({"a": 1, "b" :[1, {"c": "]}"}] , "a":{"x":"\""}})", "a=1\nb=[1, {\"c\": \"]}\"}]\na={\"x\":\"\\\"\"}\n"},
+      {R"({"\u0061\"": true, "k\ud83d": null, "e": -1.5e3})", "a\"=true\nk\xEF\xBF\xBD=null\ne=-1.5e3\n"},
+      {"{\"k\xFF\":\"v\"}", "k\xEF\xBF\xBD=\"v\"\n"},
+      {std::string_view("{\"a\":1} \0 x", 11), "a=1\n"},
+      {"[1]", "none"},
+      {"\"{}\"", "none"},
+      {"", "none"},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(members(text), want) << text;
+}
+
+TEST(JsonArrayElementsTest, ElementTexts) {
+  const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+      {"[]", {}},
+      {"[ ]", {}},
+      {R"([1, "a,]", [2, [3]], {"b": [4]}, null, 123456789012345678901234567890])",
+       {"1", "\"a,]\"", "[2, [3]]", "{\"b\": [4]}", "null", "123456789012345678901234567890"}},
+      {"\t[\n true ,false\n]\n", {"true", "false"}},
+  };
+  for (const auto& [text, want] : cases) {
+    const auto got = JsonArrayElements(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    EXPECT_EQ(*got, want) << text;
+  }
+  for (const std::string_view other : {"{}", "1", "\"[]\"", ""}) EXPECT_FALSE(JsonArrayElements(other)) << other;
+}
+
+TEST(JsonArrayElementsTest, EachElementParsesAsTheParserReadsIt) {
+  const std::string doc = R"([{"b": 2, "a": "\ud83d"}, [1.50, 18446744073709551616], "x\u0041"])";
+  ASSERT_TRUE(IsJsonDocument(doc));
+  const auto whole = ParseJson(doc);
+  const auto elements = JsonArrayElements(doc);
+  ASSERT_TRUE(elements.has_value());
+  ASSERT_EQ(elements->size(), whole->size());
+  for (std::size_t i = 0; i < elements->size(); ++i) {
+    EXPECT_EQ(WriteJsonCompact(*ParseJson((*elements)[i])), WriteJsonCompact((*whole)[i])) << i;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::base
