@@ -72,14 +72,15 @@ Result<bool> Input::fill(int wake_fd, bool& woken) {
   }
 }
 
-Result<std::string> Input::ReadLine() {
+Result<std::string> Input::ReadLine(size_t limit) {
   size_t scanned = pos_;
   for (;;) {
-    if (size_t nl = buf_.find('\n', scanned); nl != std::string::npos) {
+    if (size_t nl = buf_.find('\n', scanned); nl != std::string::npos && nl - pos_ <= limit) {
       std::string line = buf_.substr(pos_, nl + 1 - pos_);
       pos_ = nl + 1;
       return line;
     }
+    if (buf_.size() - pos_ > limit) return Fail("read stdin: line longer than " + std::to_string(limit) + " bytes");
     scanned = buf_.size();
     bool woken = false;
     auto more = fill(-1, woken);

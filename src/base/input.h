@@ -27,8 +27,10 @@ class Input {
   [[nodiscard]] int Descriptor() const { return fd_; }
 
   /// Up to and including the next line feed; at the end of input whatever was read
-  /// (possibly nothing), without error. Fails with "read stdin: <reason>".
-  Result<std::string> ReadLine();
+  /// (possibly nothing), without error. Fails with "read stdin: <reason>", and with
+  /// "read stdin: line longer than <limit> bytes" when no line feed comes within `limit`
+  /// bytes (an endless device such as /dev/zero never ends a line).
+  Result<std::string> ReadLine(size_t limit = std::string::npos);
   /// Everything up to the end of input.
   Result<std::string> ReadAll();
 

@@ -9,8 +9,12 @@ namespace kelpa {
 
 using quarn::base::Result;
 
+// Far beyond any answer, yet an endless device on standard input ends in an error rather
+// than in all the memory there is.
+constexpr size_t kMaxAnswer = 64 * 1024;
+
 Result<std::string> readPromptLine(quarn::base::Input& in) {
-  auto line = in.ReadLine();
+  auto line = in.ReadLine(kMaxAnswer);
   if (!line) return std::unexpected(line.error());
   while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
   return *line;

@@ -15,7 +15,8 @@
 namespace kelpa {
 
 /// One answer: the next line without its trailing carriage returns and line feeds. At the
-/// end of input, whatever was read (possibly ""). Fails when reading fails.
+/// end of input, whatever was read (possibly ""). Fails when reading fails or no line ends
+/// within 64 KiB.
 [[nodiscard]] quarn::base::Result<std::string> readPromptLine(quarn::base::Input& in);
 
 /// Trimmed and lower-cased: "" gives `fallback`; "1", "u", "user" give "user"; "2", "p",

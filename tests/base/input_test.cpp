@@ -1,6 +1,7 @@
 // The shared line reader of a command's standard input.
 #include "base/input.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,6 +45,19 @@ TEST(Input, APipeDeliveringEverythingAtOnce) {
   EXPECT_EQ(in.ReadLine().value(), "pw\n");
   EXPECT_EQ(in.ReadLine().value(), "");
   close(fds[0]);
+}
+
+TEST(Input, ALineLongerThanTheLimitIsAnError) {
+  std::istringstream s("12345\n123456\n");
+  Input in = Input::ForStream(s);
+  EXPECT_EQ(in.ReadLine(5).value(), "12345\n");
+  EXPECT_EQ(in.ReadLine(5).error().Message(), "read stdin: line longer than 5 bytes");
+
+  int fd = open("/dev/zero", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  Input zeros = Input::ForDescriptor(fd);
+  EXPECT_EQ(zeros.ReadLine(100000).error().Message(), "read stdin: line longer than 100000 bytes");
+  close(fd);
 }
 
 TEST(Input, AReadErrorIsReported) {

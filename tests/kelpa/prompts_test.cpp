@@ -101,6 +101,13 @@ TEST(ConfirmationTest, OnlyYesProceeds) {
   }
 }
 
+TEST(PromptTest, AnEndlessAnswerEndsThePrompt) {
+  std::istringstream s(std::string(70000, 'y'));
+  std::ostringstream out;
+  Input in = Input::ForStream(s);
+  EXPECT_EQ(promptConfirmation(in, out).error().Message(), "read stdin: line longer than 65536 bytes");
+}
+
 TEST(PromptTest, AReadErrorEndsThePrompt) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
