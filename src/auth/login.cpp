@@ -19,7 +19,6 @@ constexpr std::string_view kCertificateHint =
     "\n\nThe server uses a self-signed or non-standard certificate.\n"
     "Re-run with --insecure to skip TLS verification (the choice is persisted per host)";
 
-// What the login is about, gathered before any credential is read.
 // What TLS libraries say when the other side answers a handshake with something else,
 // typically plain HTTP; --insecure cannot help there.
 bool notTLS(std::string_view message) {
@@ -38,6 +37,7 @@ std::string validationHint(std::string_view message, const std::string& host, bo
   return "";
 }
 
+// What the login is about, gathered before any credential is read.
 struct Target {
   std::string host;
   std::string type;

@@ -223,6 +223,8 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
 
   easy.Set(CURLOPT_ERRORBUFFER, errbuf);
   easy.Set(CURLOPT_URL, req.url.c_str());
+  // The target goes out exactly as built (and as a dry run shows it): no dot-segment removal.
+  easy.Set(CURLOPT_PATH_AS_IS, 1L);
   easy.Set(CURLOPT_NOSIGNAL, 1L);
   // Redirects are followed by the client so that credentials never cross hosts.
   easy.Set(CURLOPT_FOLLOWLOCATION, 0L);
@@ -239,8 +241,6 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
     ms = std::max(ms, 1L);
     easy.Set(CURLOPT_TIMEOUT_MS, ms);
     easy.Set(CURLOPT_CONNECTTIMEOUT_MS, ms);
-  // The target goes out exactly as built (and as a dry run shows it): no dot-segment removal.
-  easy.Set(CURLOPT_PATH_AS_IS, 1L);
   }
   easy.Set(CURLOPT_NOPROGRESS, 0L);
   easy.Set(CURLOPT_XFERINFOFUNCTION, &onProgress);

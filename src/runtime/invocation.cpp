@@ -136,12 +136,12 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
       auto value = operationValue(in, p);
       if (!value) return Fail(value.error());
       if (!*value) continue;
-      const std::string placeholder = "{" + p.name + "}";
       const std::string text = operationStringValue(*value);
       // Escaping leaves dots alone, and a dot segment would name another resource.
       if (text == "." || text == "..") {
         return Fail("invalid value " + Quote(text) + " for --" + p.flag + ": a path segment cannot be \".\" or \"..\"");
       }
+      const std::string placeholder = "{" + p.name + "}";
       if (size_t at = target.find(placeholder); at != std::string::npos) {
         target.replace(at, placeholder.size(), escapePathSegment(text));
       }
