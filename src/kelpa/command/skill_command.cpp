@@ -62,7 +62,10 @@ class InstallCommand final : public quarn::cli::Command {
 
 std::unique_ptr<quarn::cli::Command> NewSkillCommand(Options options) {
   auto skill = std::make_unique<quarn::cli::Command>("skill", "Manage bundled Agent Skill");
-  skill->AddCommand(NewInstallCommand(std::move(options)));
+  // Built when something looks inside the group: every other command's start-up skips it.
+  skill->SetChildrenLoader([options = std::move(options)](quarn::cli::Command& group) {
+    group.AddCommand(NewInstallCommand(options));
+  });
   return skill;
 }
 
