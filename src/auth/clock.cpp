@@ -3,7 +3,7 @@
 namespace quarn::auth {
 
 Clock RealClock() {
-  return Clock{[] { return std::chrono::system_clock::now(); }, runtime::SleepContext};
+  return Clock{[] { return std::chrono::system_clock::now(); }, http::SleepContext};
 }
 
 int64_t UnixSeconds(Clock::TimePoint t) {

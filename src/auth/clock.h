@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "base/error.h"
-#include "runtime/context.h"
+#include "http/context.h"
 
 namespace quarn::auth {
 
@@ -13,10 +13,10 @@ struct Clock {
   using TimePoint = std::chrono::system_clock::time_point;
   std::function<TimePoint()> now;
   /// Waits `d` unless the context ends first, then fails with the context's error.
-  std::function<base::Status(const runtime::Context&, std::chrono::nanoseconds)> sleep;
+  std::function<base::Status(const http::Context&, std::chrono::nanoseconds)> sleep;
 };
 
-/// The system clock and runtime::SleepContext.
+/// The system clock and http::SleepContext.
 Clock RealClock();
 
 /// Whole Unix seconds of `t`.

@@ -8,7 +8,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "runtime/errors.h"
-#include "runtime/http_client.h"
+#include "http/client.h"
 
 namespace quarn::auth {
 namespace {
@@ -38,8 +38,8 @@ int64_t saturatingAdd(int64_t a, int64_t b) {
   return a + b;
 }
 
-runtime::HostOptions flowOptions(bool insecure) {
-  runtime::HostOptions o;
+http::HostOptions flowOptions(bool insecure) {
+  http::HostOptions o;
   o.insecure = insecure;
   o.timeout = seconds(10);
   return o;
@@ -90,26 +90,26 @@ std::string userName(const DeviceTokenAnswer& token) {
 
 }  // namespace
 
-base::Result<DeviceTokenAnswer> pollOAuthDeviceToken(const runtime::Context& ctx, const std::string& host,
+base::Result<DeviceTokenAnswer> pollOAuthDeviceToken(const http::Context& ctx, const std::string& host,
                                                      const std::string& token_path, const std::string& device_code,
                                                      int64_t interval, int64_t expires_in, bool insecure,
                                                      const Clock& clock) {
   const Clock::TimePoint deadline = clock.now() + clampedSeconds(expires_in > 0 ? expires_in : kDefaultExpirySeconds);
   seconds wait = clampedSeconds(interval > 0 ? interval : kDefaultIntervalSeconds);
   const nlohmann::json request = {{"device_code", device_code}};
-  const runtime::HostOptions options = flowOptions(insecure);
+  const http::HostOptions options = flowOptions(insecure);
 
   for (;;) {
     if (clock.now() > deadline) return base::Fail("oauth login expired");
 
     std::string body;
     std::optional<base::Error> request_error;
-    if (auto answer = runtime::DoRaw(ctx, host, "POST", token_path, request, options)) {
+    if (auto answer = http::DoRaw(ctx, host, "POST", token_path, request, options)) {
       body = std::move(*answer);
     } else {
       request_error = answer.error();
       // A non-2xx answer may still carry the state of the login.
-      if (const auto* http = answer.error().As<runtime::HTTPError>()) body = http->Body();
+      if (const auto* http = answer.error().As<http::HTTPError>()) body = http->Body();
     }
 
     if (body.empty()) {
@@ -140,7 +140,7 @@ base::Result<DeviceTokenAnswer> pollOAuthDeviceToken(const runtime::Context& ctx
   }
 }
 
-base::Result<config::HostEntry> oauthDeviceLogin(const runtime::Context& ctx, std::ostream& err,
+base::Result<config::HostEntry> oauthDeviceLogin(const http::Context& ctx, std::ostream& err,
                                                  const config::AuthInfo& auth, const std::string& host,
                                                  const std::string& provider, bool insecure, const Clock& clock) {
   if (!auth.login || auth.login->type != "oauth_device") {
@@ -151,7 +151,7 @@ base::Result<config::HostEntry> oauthDeviceLogin(const runtime::Context& ctx, st
 
   nlohmann::ordered_json start = {{"hostname", host}};
   if (!provider_hint.empty()) start["provider"] = provider_hint;
-  auto answer = runtime::DoRaw(ctx, host, "POST", login.start_path, start, flowOptions(insecure));
+  auto answer = http::DoRaw(ctx, host, "POST", login.start_path, start, flowOptions(insecure));
   if (!answer) return base::Fail(base::Error::Prefix("start oauth login", answer.error()));
   auto started = decodeStart(*answer);
   if (!started) return base::Fail(base::Error::Prefix("decode oauth start response", started.error()));

@@ -11,7 +11,7 @@
 #include "base/error.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
-#include "runtime/context.h"
+#include "http/context.h"
 
 namespace quarn::auth {
 
@@ -30,7 +30,7 @@ struct DeviceTokenAnswer {
 /// on `err`. Fails with "auth.login with type oauth_device is required for --auth-type
 /// oauth", "start oauth login: ...", "decode oauth start response: ...", "oauth start
 /// response missing device_code" or "... missing verification_uri", or pollOAuthDeviceToken's error.
-base::Result<config::HostEntry> oauthDeviceLogin(const runtime::Context& ctx, std::ostream& err,
+base::Result<config::HostEntry> oauthDeviceLogin(const http::Context& ctx, std::ostream& err,
                                                  const config::AuthInfo& auth, const std::string& host,
                                                  const std::string& provider, bool insecure, const Clock& clock);
 
@@ -39,7 +39,7 @@ base::Result<config::HostEntry> oauthDeviceLogin(const runtime::Context& ctx, st
 /// have passed. Fails with "oauth login expired", "oauth login denied", "oauth login
 /// failed with status \"s\"", "poll oauth login: <request error>", "decode oauth token
 /// response: ...", or the context's error when it ends during a wait.
-base::Result<DeviceTokenAnswer> pollOAuthDeviceToken(const runtime::Context& ctx, const std::string& host,
+base::Result<DeviceTokenAnswer> pollOAuthDeviceToken(const http::Context& ctx, const std::string& host,
                                                      const std::string& token_path, const std::string& device_code,
                                                      int64_t interval, int64_t expires_in, bool insecure,
                                                      const Clock& clock);

@@ -114,7 +114,7 @@ base::Status readCredential(cli::Command& cmd, base::Input& in, const LoginFlags
   if (type == "apikey") return readAPIKey(cmd, in, flags, settings.auth, entry);
   if (type == "oauth") {
     if (flags.with_token) return base::Fail("--with-token cannot be used with --auth-type oauth");
-    auto device = oauthDeviceLogin(runtime::Context::Background(), cmd.Err(), settings.auth, target.host,
+    auto device = oauthDeviceLogin(http::Context::Background(), cmd.Err(), settings.auth, target.host,
                                    flags.provider, target.insecure, settings.clock);
     if (!device) return std::unexpected(device.error());
     entry = std::move(*device);
@@ -127,10 +127,10 @@ base::Status validate(cli::Command& cmd, const LoginSettings& settings, const Ta
                       config::HostEntry& entry) {
   auto authenticator = runtime::NewAuthFromHost(entry);
   if (!authenticator) return std::unexpected(authenticator.error());
-  runtime::HostOptions options;
+  http::HostOptions options;
   options.insecure = target.insecure;
   auto user =
-      validateWithAuth(runtime::Context::Background(), target.host, *authenticator, settings.auth.validate, options);
+      validateWithAuth(http::Context::Background(), target.host, *authenticator, settings.auth.validate, options);
   if (!user) {
     std::string message = "credential validation failed against " + target.host + ": " + user.error().Message();
     message += validationHint(message, target.host, target.insecure);

@@ -162,15 +162,15 @@ bool nonEmpty(const nlohmann::json& value) {
   }
 }
 
-base::Result<std::string> validateWithAuth(const runtime::Context& ctx, const std::string& host,
-                                           runtime::AuthenticatorPtr auth,
+base::Result<std::string> validateWithAuth(const http::Context& ctx, const std::string& host,
+                                           http::AuthenticatorPtr auth,
                                            const std::optional<config::AuthValidate>& validate,
-                                           runtime::HostOptions options) {
+                                           http::HostOptions options) {
   if (!validate) return std::string();
   if (options.timeout.count() == 0) options.timeout = std::chrono::seconds(10);
   options.auth = std::move(auth);
   const std::string method = validate->method.empty() ? "GET" : validate->method;
-  auto body = runtime::DoRaw(ctx, host, method, validate->path, {}, options);
+  auto body = http::DoRaw(ctx, host, method, validate->path, {}, options);
   if (!body) return std::unexpected(body.error());
 
   const auto& assert_ = validate->assert_;

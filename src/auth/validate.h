@@ -9,8 +9,8 @@
 #include "base/error.h"
 #include "config/manifest.h"
 #include "runtime/auth_scheme.h"
-#include "runtime/context.h"
-#include "runtime/http_client.h"
+#include "http/context.h"
+#include "http/client.h"
 
 namespace quarn::auth {
 
@@ -20,10 +20,10 @@ namespace quarn::auth {
 /// A zero options.timeout becomes 10 s. Fails with the request's error unchanged,
 /// "decode response: ...", "decode response: unexpected trailing data", or
 /// "validation assertion failed: ..." when the assert block is not met.
-base::Result<std::string> validateWithAuth(const runtime::Context& ctx, const std::string& host,
-                                           runtime::AuthenticatorPtr auth,
+base::Result<std::string> validateWithAuth(const http::Context& ctx, const std::string& host,
+                                           http::AuthenticatorPtr auth,
                                            const std::optional<config::AuthValidate>& validate,
-                                           runtime::HostOptions options);
+                                           http::HostOptions options);
 
 /// Parses one JSON value followed only by white space. Numbers are kept as their literal
 /// text (held as strings), as the validation fields show them.

@@ -3,58 +3,11 @@
 #include "base/text.h"
 
 namespace quarn::runtime {
-namespace {
-
-// Standard base64 with padding. A few lines here keep libcrypto off the start-up path.
-std::string base64(std::string_view in) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    uint32_t v = (uint32_t{static_cast<unsigned char>(in[i])} << 16) |
-                 (uint32_t{static_cast<unsigned char>(in[i + 1])} << 8) | static_cast<unsigned char>(in[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  if (size_t rest = in.size() - i; rest > 0) {
-    uint32_t v = uint32_t{static_cast<unsigned char>(in[i])} << 16;
-    if (rest == 2) v |= uint32_t{static_cast<unsigned char>(in[i + 1])} << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-}  // namespace
-
-base::Status BearerAuth::Apply(Request& req) const {
-  if (!token_.empty()) req.header.Set("Authorization", "Bearer " + token_);
-  return {};
-}
-
-APIKeyAuth::APIKeyAuth(std::string key, std::string header)
-    : key_(std::move(key)), header_(base::CanonicalHeaderKey(header.empty() ? "X-API-Key" : header)) {}
-
-base::Status APIKeyAuth::Apply(Request& req) const {
-  if (!key_.empty()) req.header.Set(header_, key_);
-  return {};
-}
-
-base::Status BasicAuth::Apply(Request& req) const {
-  if (!username_.empty()) req.header.Set("Authorization", "Basic " + base64(username_ + ":" + password_));
-  return {};
-}
-
-base::Result<AuthenticatorPtr> NewAuthFromHost(const config::HostEntry& entry) {
+base::Result<http::AuthenticatorPtr> NewAuthFromHost(const config::HostEntry& entry) {
   const std::string& type = entry.auth_type;
-  if (type.empty() || type == "bearer") return std::make_shared<BearerAuth>(entry.oauth_token);
-  if (type == "basic") return std::make_shared<BasicAuth>(entry.basic_user, entry.basic_password);
-  if (type == "apikey") return std::make_shared<APIKeyAuth>(entry.api_key, entry.api_key_header);
+  if (type.empty() || type == "bearer") return std::make_shared<http::BearerAuth>(entry.oauth_token);
+  if (type == "basic") return std::make_shared<http::BasicAuth>(entry.basic_user, entry.basic_password);
+  if (type == "apikey") return std::make_shared<http::APIKeyAuth>(entry.api_key, entry.api_key_header);
   return base::Fail("unknown auth type: " + base::Quote(type));
 }
 

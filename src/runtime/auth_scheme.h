@@ -1,73 +1,15 @@
-// Credential schemes: bearer token, API key header, HTTP basic; built from a stored host entry.
+// The credential scheme of a stored host entry.
 #pragma once
-
-#include <memory>
-#include <string>
 
 #include "base/error.h"
 #include "config/hosts.h"
-#include "runtime/http_transport.h"
+#include "http/credential.h"
 
 namespace quarn::runtime {
-
-/// A credential presented on outgoing requests.
-class Authenticator {
- public:
-  virtual ~Authenticator() = default;
-  /// Adds the credential to `req`, replacing earlier values of its header. The three
-  /// schemes here never fail.
-  virtual base::Status Apply(Request& req) const = 0;
-  /// The canonical name of the header the credential travels in. Traces mask it and
-  /// redirects to another host drop it.
-  [[nodiscard]] virtual std::string HeaderName() const = 0;
-};
-
-using AuthenticatorPtr = std::shared_ptr<const Authenticator>;
-
-/// "Authorization: Bearer <token>"; nothing when the token is empty.
-class BearerAuth final : public Authenticator {
- public:
-  explicit BearerAuth(std::string token) : token_(std::move(token)) {}
-  base::Status Apply(Request& req) const override;
-  [[nodiscard]] std::string HeaderName() const override { return "Authorization"; }
-  [[nodiscard]] const std::string& Token() const { return token_; }
-
- private:
-  std::string token_;
-};
-
-/// The key in header `header` (canonical form; "X-Api-Key" when empty); nothing when
-/// the key is empty.
-class APIKeyAuth final : public Authenticator {
- public:
-  APIKeyAuth(std::string key, std::string header);
-  base::Status Apply(Request& req) const override;
-  [[nodiscard]] std::string HeaderName() const override { return header_; }
-  [[nodiscard]] const std::string& Key() const { return key_; }
-
- private:
-  std::string key_;
-  std::string header_;
-};
-
-/// HTTP basic authentication (RFC 7617); nothing when the user name is empty.
-class BasicAuth final : public Authenticator {
- public:
-  BasicAuth(std::string username, std::string password)
-      : username_(std::move(username)), password_(std::move(password)) {}
-  base::Status Apply(Request& req) const override;
-  [[nodiscard]] std::string HeaderName() const override { return "Authorization"; }
-  [[nodiscard]] const std::string& Username() const { return username_; }
-  [[nodiscard]] const std::string& Password() const { return password_; }
-
- private:
-  std::string username_;
-  std::string password_;
-};
 
 /// The scheme of a stored entry by its exact auth_type: "" or "bearer" (oauth_token),
 /// "basic" (basic_user, basic_password), "apikey" (api_key, api_key_header). Anything
 /// else fails with "unknown auth type: <quoted auth_type>".
-base::Result<AuthenticatorPtr> NewAuthFromHost(const config::HostEntry& entry);
+base::Result<http::AuthenticatorPtr> NewAuthFromHost(const config::HostEntry& entry);
 
 }  // namespace quarn::runtime

@@ -5,17 +5,17 @@
 #include "base/json.h"
 #include "runtime/catalog_entry.h"
 #include "runtime/catalog_json.h"
-#include "runtime/redact.h"
+#include "http/redact.h"
 
 namespace quarn::runtime {
 
-std::map<std::string, std::string> redactedDryRunHeaders(const Header& header, std::string_view credential_header) {
-  return redactHeaders(header, credential_header);
+std::map<std::string, std::string> redactedDryRunHeaders(const http::Header& header, std::string_view credential_header) {
+  return http::redactHeaders(header, credential_header);
 }
 
 nlohmann::json redactedDryRunBody(std::string_view content_type, std::string_view bytes) {
   if (bytes.empty()) return nullptr;
-  std::string masked = redactDebugBody(content_type, bytes);
+  std::string masked = http::redactDebugBody(content_type, bytes);
   if (content_type.starts_with("application/json")) {
     if (auto doc = base::ParseJson(masked)) return std::move(*doc);
   }
@@ -23,16 +23,16 @@ nlohmann::json redactedDryRunBody(std::string_view content_type, std::string_vie
 }
 
 base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host, const std::string& method,
-                                                        const std::string& target, const RequestPayload& body,
-                                                        const CommandSpec& spec, const HostOptions& options) {
-  auto resolved = resolveRequest(host, method, target, body, options);
+                                                        const std::string& target, const http::RequestPayload& body,
+                                                        const CommandSpec& spec, const http::HostOptions& options) {
+  auto resolved = http::resolveRequest(host, method, target, body, options);
   if (!resolved) return base::Fail(resolved.error());
-  const Request& request = resolved->request;
+  const http::Request& request = resolved->request;
   const std::string credential_header = options.auth ? options.auth->HeaderName() : "";
 
   nlohmann::ordered_json out;
   out["method"] = request.method;
-  out["url"] = redactURLQuery(request.url);
+  out["url"] = http::redactURLQuery(request.url);
   nlohmann::json headers = nlohmann::json::object();
   for (const auto& [name, value] : redactedDryRunHeaders(request.header, credential_header)) headers[name] = value;
   out["headers"] = std::move(headers);

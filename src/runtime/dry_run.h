@@ -10,7 +10,7 @@
 
 #include "base/error.h"
 #include "runtime/command_spec.h"
-#include "runtime/http_client.h"
+#include "http/client.h"
 
 namespace quarn::runtime {
 
@@ -18,11 +18,11 @@ namespace quarn::runtime {
 /// query values masked), headers, body, auth and output, in that order. Request-building
 /// errors are returned unchanged.
 base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host, const std::string& method,
-                                                        const std::string& target, const RequestPayload& body,
-                                                        const CommandSpec& spec, const HostOptions& options);
+                                                        const std::string& target, const http::RequestPayload& body,
+                                                        const CommandSpec& spec, const http::HostOptions& options);
 
 /// Header name to shown value, "***" for secrets and the credential's own header.
-std::map<std::string, std::string> redactedDryRunHeaders(const Header& header, std::string_view credential_header);
+std::map<std::string, std::string> redactedDryRunHeaders(const http::Header& header, std::string_view credential_header);
 /// Null without bytes; nested JSON for a JSON content type whose masked bytes parse; else a string.
 nlohmann::json redactedDryRunBody(std::string_view content_type, std::string_view bytes);
 

@@ -10,17 +10,6 @@
 
 namespace quarn::runtime {
 
-std::string HTTPError::Message() const {
-  constexpr size_t kMaxBody = 200;
-  std::string snippet = body_;
-  if (snippet.size() > kMaxBody) {
-    snippet.resize(kMaxBody);
-    snippet += "…";
-  }
-  return method_ + " " + url_ + ": HTTP " + std::to_string(status_) + ": " +
-         std::string(base::TrimSpace(snippet));
-}
-
 const base::Error& ErrNotAuthenticated() {
   static const base::Error sentinel = base::Error::New("not authenticated");
   return sentinel;
@@ -37,7 +26,7 @@ std::optional<QuarnError> ClassifyError(const std::optional<base::Error>& err) {
   if (!err) return std::nullopt;
   if (const auto* classified = err->As<QuarnError>()) return *classified;
   if (err->Is(ErrNotAuthenticated())) return QuarnError("not_authenticated", err->Message(), 4, err);
-  if (err->As<HTTPError>() != nullptr) return QuarnError("api_error", err->Message(), 3, err);
+  if (err->As<http::HTTPError>() != nullptr) return QuarnError("api_error", err->Message(), 3, err);
   return QuarnError("general", err->Message(), 1, err);
 }
 

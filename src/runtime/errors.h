@@ -1,4 +1,4 @@
-// Classified errors, the not-authenticated sentinel, HTTP errors and silent exits.
+// Classified errors, the not-authenticated sentinel and silent exits.
 #pragma once
 
 #include <iosfwd>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "http/errors.h"
 
 namespace quarn::runtime {
 
@@ -25,25 +26,6 @@ class QuarnError final : public base::ErrorPayload {
   std::string message_;
   int exit_code_;
   std::optional<base::Error> cause_;
-};
-
-/// A non-2xx HTTP response.
-class HTTPError final : public base::ErrorPayload {
- public:
-  HTTPError(std::string method, std::string url, int status, std::string body)
-      : method_(std::move(method)), url_(std::move(url)), status_(status), body_(std::move(body)) {}
-  /// "METHOD URL: HTTP status: <first 200 bytes of the body, trimmed>".
-  std::string Message() const override;
-  const std::string& Method() const { return method_; }
-  const std::string& URL() const { return url_; }
-  int Status() const { return status_; }
-  const std::string& Body() const { return body_; }
-
- private:
-  std::string method_;
-  std::string url_;
-  int status_;
-  std::string body_;
 };
 
 /// An error that ends the process with its own exit code and no message.

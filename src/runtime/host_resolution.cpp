@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
+#include "runtime/auth_scheme.h"
 #include "runtime/errors.h"
 #include "runtime/token_refresh.h"
 
@@ -61,7 +62,7 @@ base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string
 }
 
 base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                     bool allow_refresh, const Context& ctx) {
+                                                     bool allow_refresh, const http::Context& ctx) {
   auto host = resolveHost(cmd, default_host);
   if (!host) return std::unexpected(host.error());
   auto hosts = config::LoadHosts();
@@ -88,7 +89,7 @@ base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, co
 }
 
 base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                        bool allow_refresh, const Context& ctx) {
+                                                        bool allow_refresh, const http::Context& ctx) {
   auto host = resolveHost(cmd, default_host);
   if (!host) return std::unexpected(host.error());
   LoadedHost out{*host, {}};
@@ -116,9 +117,9 @@ base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd,
   return out;
 }
 
-RefreshAuthFunc refreshAuthFunc(std::string host, std::string token_in_use, bool insecure) {
+http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string token_in_use, bool insecure) {
   return [host = std::move(host), token_in_use = std::move(token_in_use),
-          insecure](const Context& ctx) -> base::Result<AuthenticatorPtr> {
+          insecure](const http::Context& ctx) -> base::Result<http::AuthenticatorPtr> {
     auto hosts = config::LoadHosts();
     if (!hosts) return std::unexpected(hosts.error());
     auto stored = hosts->Get(host);

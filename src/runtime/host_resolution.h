@@ -6,15 +6,15 @@
 
 #include "base/error.h"
 #include "cli/command.h"
-#include "runtime/context.h"
-#include "runtime/http_client.h"
+#include "http/context.h"
+#include "http/client.h"
 
 namespace quarn::runtime {
 
 /// A resolved host and the exchange options carrying its credential.
 struct LoadedHost {
   std::string host;     ///< normalised
-  HostOptions options;  ///< only auth, refresh_auth and insecure are set
+  http::HostOptions options;  ///< only auth, refresh_auth and insecure are set
 };
 
 /// The root's persistent flag `name` as text; "" when the root has no such flag.
@@ -34,19 +34,19 @@ base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string
 /// With `allow_refresh` and a refreshable entry, refresh_auth is set for a 401. Errors of
 /// resolution, the hosts file, the refresh and the credential scheme are returned unchanged.
 base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                     bool allow_refresh, const Context& ctx = Context::Background());
+                                                     bool allow_refresh, const http::Context& ctx = http::Context::Background());
 
 /// For public operations: as loadHostOptionsMaybeRefresh, but a missing or unusable
 /// credential is no error. An unreadable hosts file or an unknown auth type gives empty
 /// options; a host without an entry gives options with only insecure (from --insecure);
 /// a failed refresh keeps the entry as loaded. Only resolveHost's errors are returned.
 base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                        bool allow_refresh, const Context& ctx = Context::Background());
+                                                        bool allow_refresh, const http::Context& ctx = http::Context::Background());
 
 /// The 401 callback for `host`: re-reads the hosts file and adopts a stored token that
 /// differs from `token_in_use` without any request; otherwise refreshes the stored entry.
 /// Fails with the hosts file's error, notAuthenticatedToHost, or the refresh's error.
-RefreshAuthFunc refreshAuthFunc(std::string host, std::string token_in_use, bool insecure);
+http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string token_in_use, bool insecure);
 
 /// "not authenticated to <host> (run: <cli> auth login --hostname <host>)". A general
 /// error: it does not wrap the not-authenticated sentinel.

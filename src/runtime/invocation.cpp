@@ -31,9 +31,9 @@ std::string formatPlainFloat(double v) {
 }
 
 // The HTTP layer's view of a resolved body.
-RequestPayload toPayload(RequestBodyValue body) {
-  if (auto* form = std::get_if<FormValues>(&body)) return std::move(*form);
-  if (auto* bytes = std::get_if<BodyBytes>(&body)) return std::move(*bytes);
+http::RequestPayload toPayload(RequestBodyValue body) {
+  if (auto* form = std::get_if<http::FormValues>(&body)) return std::move(*form);
+  if (auto* bytes = std::get_if<http::BodyBytes>(&body)) return std::move(*bytes);
   return std::monostate{};
 }
 
@@ -62,7 +62,7 @@ base::Status checkRequiredBodyFields(const CommandSpec& spec, const RequestBodyV
     if (p.in == "variable" && p.required && p.default_.empty()) required.push_back(&p);
   }
   if (required.empty()) return {};
-  const auto* raw = std::get_if<BodyBytes>(&body);
+  const auto* raw = std::get_if<http::BodyBytes>(&body);
   if (raw == nullptr || raw->bytes.empty()) return Fail("required body field missing: " + required.front()->name);
   auto doc = base::ParseJson(raw->bytes);
   if (!doc) return Fail(base::Error::Prefix("validate request body", doc.error()));
@@ -129,7 +129,7 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
   std::string target = spec.path_tpl;
   QueryValues query;
   std::map<std::string, std::string> headers;
-  FormValues form;
+  http::FormValues form;
   std::map<std::string, ParamValue> variables;
   for (const ParamSpec& p : spec.params) {
     if (p.in == "path") {
@@ -162,9 +162,9 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
   auto body = resolveOperationBody(sources, spec);
   if (!body) return Fail(body.error());
   if (has_body) QUARN_TRY(checkRequiredBodyFields(spec, *body));
-  RequestPayload payload = toPayload(std::move(*body));
+  http::RequestPayload payload = toPayload(std::move(*body));
 
-  HostOptions options = inv.options;
+  http::HostOptions options = inv.options;
   if (!std::holds_alternative<std::monostate>(payload) && has_body && !spec.request_body->media_type.empty()) {
     headers["Content-Type"] = spec.request_body->media_type;
   }
@@ -173,7 +173,7 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
   return ResolvedOperation{std::move(target), std::move(payload), std::move(options)};
 }
 
-base::Result<InvokeResult> InvokeOperation(const Context& ctx, const InvocationInputs& in, const Invocation& inv) {
+base::Result<InvokeResult> InvokeOperation(const http::Context& ctx, const InvocationInputs& in, const Invocation& inv) {
   auto resolved = resolveOperationRequest(in, inv);
   if (!resolved) return Fail(resolved.error());
   const CommandSpec& spec = *inv.spec;
@@ -189,7 +189,7 @@ base::Result<InvokeResult> InvokeOperation(const Context& ctx, const InvocationI
     return InvokeResult{std::move(*merged), std::nullopt};
   }
   if (inv.wait) {
-    auto first = DoRawFull(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
+    auto first = http::DoRawFull(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
     if (!first) return Fail(first.error());
     const std::string location = first->header.Get("Location");
     if (first->status_code == 202 && !location.empty()) {
@@ -199,7 +199,7 @@ base::Result<InvokeResult> InvokeOperation(const Context& ctx, const InvocationI
     }
     return InvokeResult{std::move(first->body), std::nullopt};
   }
-  auto body = DoRaw(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
+  auto body = http::DoRaw(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
   if (!body) return Fail(body.error());
   return InvokeResult{std::move(*body), std::nullopt};
 }

@@ -10,8 +10,8 @@
 
 #include "base/error.h"
 #include "runtime/command_spec.h"
-#include "runtime/context.h"
-#include "runtime/http_client.h"
+#include "http/context.h"
+#include "http/client.h"
 #include "runtime/operation_command.h"
 
 namespace quarn::runtime {
@@ -22,7 +22,7 @@ using ChangedSet = std::map<std::string, bool>;
 struct Invocation {
   const CommandSpec* spec = nullptr;
   std::string host;
-  HostOptions options;
+  http::HostOptions options;
   bool dry_run = false;
   bool all = false;
   int max_pages = 0;  // 0 means 100
@@ -42,8 +42,8 @@ struct InvocationInputs {
 /// The request target, body and completed options of one invocation.
 struct ResolvedOperation {
   std::string target;  // path with parameters substituted and the query attached
-  RequestPayload body;
-  HostOptions options;
+  http::RequestPayload body;
+  http::HostOptions options;
 };
 
 /// Either a response body or, under dry run, the request that would have been sent.
@@ -52,7 +52,7 @@ struct InvokeResult {
   std::optional<nlohmann::ordered_json> dry_run;
 };
 
-base::Result<InvokeResult> InvokeOperation(const Context& ctx, const InvocationInputs& in, const Invocation& inv);
+base::Result<InvokeResult> InvokeOperation(const http::Context& ctx, const InvocationInputs& in, const Invocation& inv);
 
 /// Checks required and enumerated parameters, places every supplied one, builds the body.
 base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv);

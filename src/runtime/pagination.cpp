@@ -95,7 +95,7 @@ std::string pageLine(int page, size_t items) {
 
 // The request after a page that had items, by the hint's strategy: false to stop.
 base::Result<bool> advance(const PaginationHint& hint, const std::string& initial, std::string_view page,
-                           size_t collected, std::string& path, RequestPayload& body) {
+                           size_t collected, std::string& path, http::RequestPayload& body) {
   if (hint.strategy == "offset") {
     path = setQueryParam(initial, hint.token_param, std::to_string(collected));
     return true;
@@ -115,7 +115,7 @@ base::Result<bool> advance(const PaginationHint& hint, const std::string& initia
     if (token.empty()) return false;
     auto next = setBodyParam(body, hint.token_param, token);
     if (!next) return Fail(next.error());
-    body = BodyBytes{std::move(*next)};
+    body = http::BodyBytes{std::move(*next)};
     return true;
   }
   return false;
@@ -123,23 +123,23 @@ base::Result<bool> advance(const PaginationHint& hint, const std::string& initia
 
 }  // namespace
 
-base::Result<std::string> PaginateAll(const Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const HostOptions& options,
+base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
+                                      const std::string& target, const http::RequestPayload& body,
+                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
                                       const PaginationHint& hint) {
   return PaginateAll(ctx, host, method, target, body, list_path, max_pages, options, hint, PaginateHooks{});
 }
 
-base::Result<std::string> PaginateAll(const Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const HostOptions& options,
+base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
+                                      const std::string& target, const http::RequestPayload& body,
+                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
                                       const PaginationHint& hint, const PaginateHooks& hooks) {
   const int budget = max_pages > 0 ? max_pages : kDefaultMaxPages;
   std::unique_ptr<ProgressSink> owned;
   ProgressLine progress(ChooseProgress(hooks.progress, options.debug, owned));
 
   std::string path = target;
-  RequestPayload current = body;
+  http::RequestPayload current = body;
   // Each page's items are kept as one compact text, joined by commas: the merged document
   // then takes about the size of the data, not the several times that of parsed values.
   std::vector<std::string> pages;
@@ -148,7 +148,7 @@ base::Result<std::string> PaginateAll(const Context& ctx, const std::string& hos
   try {
     for (int page = 1; page <= budget; ++page) {
       progress.Show(pageLine(page, items));
-      auto bytes = DoRaw(ctx, host, method, path, current, options);
+      auto bytes = http::DoRaw(ctx, host, method, path, current, options);
       if (!bytes) return Fail(bytes.error());
       ++fetched;
       // A page without items, also one that is not JSON, ends paging; the items so far stand.
@@ -196,10 +196,10 @@ std::string setQueryParam(std::string_view path, std::string_view name, std::str
   return std::string(before) + "?" + encodeQuery(values);
 }
 
-base::Result<std::string> setBodyParam(const RequestPayload& body, std::string_view path, std::string_view token) {
+base::Result<std::string> setBodyParam(const http::RequestPayload& body, std::string_view path, std::string_view token) {
   if (path.empty()) return Fail("pagination token body path is empty");
   nlohmann::json doc;
-  if (const auto* raw = std::get_if<BodyBytes>(&body)) {
+  if (const auto* raw = std::get_if<http::BodyBytes>(&body)) {
     auto parsed = base::ParseJson(raw->bytes);
     if (!parsed) return Fail(base::Error::Prefix("pagination body is not JSON", parsed.error()));
     if (!parsed->is_object()) {

@@ -8,8 +8,8 @@
 
 #include "base/error.h"
 #include "runtime/command_spec.h"
-#include "runtime/context.h"
-#include "runtime/http_client.h"
+#include "http/context.h"
+#include "http/client.h"
 
 namespace quarn::runtime {
 
@@ -35,13 +35,13 @@ struct PaginateHooks {
 /// and of placing the array at `list_path`. Pages read from their text and items kept as
 /// text hold memory near the size of the data; when even that runs out, fails with "pages
 /// too large to hold in memory after N fetched (fetch fewer with --max-pages)".
-base::Result<std::string> PaginateAll(const Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const HostOptions& options,
+base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
+                                      const std::string& target, const http::RequestPayload& body,
+                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
                                       const PaginationHint& hint);
-base::Result<std::string> PaginateAll(const Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const HostOptions& options,
+base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
+                                      const std::string& target, const http::RequestPayload& body,
+                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
                                       const PaginationHint& hint, const PaginateHooks& hooks);
 
 /// The elements of the array at `list_path` in a page (the page itself when the path is
@@ -65,7 +65,7 @@ std::string setQueryParam(std::string_view path, std::string_view name, std::str
 /// `path`. Fails with "pagination token body path is empty", "pagination body is not
 /// JSON: ..." (bytes that are not a JSON object), "pagination body must be JSON" (no body,
 /// a form, a JSON value that is not an object) or the path writer's own message.
-base::Result<std::string> setBodyParam(const RequestPayload& body, std::string_view path, std::string_view token);
+base::Result<std::string> setBodyParam(const http::RequestPayload& body, std::string_view path, std::string_view token);
 
 /// The merged document: the items written unchanged as a JSON array (null when there are
 /// none), placed at `list_path` inside otherwise empty objects when the path is set. Each

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "runtime/url.h"
+#include "http/url.h"
 #include "runtime/progress.h"
 
 namespace quarn::runtime {
@@ -31,13 +31,13 @@ bool otherScheme(std::string_view ref) {
 // The URL to GET for `location`, resolved against the request that returned it, and only
 // on the host's own origin: a status URL never takes the credential to another server.
 base::Result<std::string> pollTarget(const std::string& origin, const std::string& from, const std::string& location) {
-  auto url = ResolveReference(from, location);
+  auto url = http::ResolveReference(from, location);
   if (!url) {
     if (otherScheme(location)) return Fail("cross-host polling location " + base::Quote(location));
     return Fail(base::Error::Prefix("parse polling location", base::Error::New("parse " + base::Quote(location) + ": " +
                                                                               url.error().Message())));
   }
-  if (URLOrigin(*url) != origin) return Fail("cross-host polling location " + base::Quote(location));
+  if (http::URLOrigin(*url) != origin) return Fail("cross-host polling location " + base::Quote(location));
   return url;
 }
 
@@ -48,17 +48,17 @@ std::string waitLine(int polls, nanoseconds elapsed) {
 
 }  // namespace
 
-base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const HostOptions& options) {
+base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
+                                        const std::string& location, const http::HostOptions& options) {
   return PollUntilDone(ctx, host, from, location, options, PollSettings{});
 }
 
-base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const HostOptions& options,
+base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
+                                        const std::string& location, const http::HostOptions& options,
                                         const PollSettings& settings) {
-  auto base_url = BaseURL(host);
+  auto base_url = http::BaseURL(host);
   if (!base_url) return Fail(base_url.error());
-  const auto origin = URLOrigin(*base_url);
+  const auto origin = http::URLOrigin(*base_url);
   if (!origin) return Fail("invalid hostname " + base::Quote(host));
 
   const nanoseconds timeout = settings.timeout > nanoseconds::zero() ? settings.timeout : nanoseconds(kPollTimeout);
@@ -74,7 +74,7 @@ base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& h
   for (int polls = 1; now() <= deadline; ++polls) {
     auto target = pollTarget(*origin, current_from, current);
     if (!target) return Fail(target.error());
-    auto resp = DoRawFullURL(ctx, *target, "GET", RequestPayload{}, options);
+    auto resp = http::DoRawFullURL(ctx, *target, "GET", http::RequestPayload{}, options);
     if (!resp) return Fail(resp.error());
     if (resp->status_code != 202) return std::move(resp->body);
     if (std::string next = resp->header.Get("Location"); !next.empty()) {
@@ -86,7 +86,7 @@ base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& h
     if (options.sleep) {
       options.sleep(wait);
     } else {
-      (void)SleepContext(ctx, wait);
+      (void)http::SleepContext(ctx, wait);
     }
     wait = std::min<nanoseconds>(wait * 2, kPollMaxWait);
     if (auto err = ctx.Err()) return Fail(*err);

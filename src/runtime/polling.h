@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "runtime/context.h"
-#include "runtime/http_client.h"
+#include "http/context.h"
+#include "http/client.h"
 
 namespace quarn::runtime {
 
@@ -40,10 +40,10 @@ struct PollSettings {
 /// "cross-host polling location \"...\"" for one on another origin, a poll's own error
 /// (an HTTPError for a non-2xx status), the context's error when it ends during a wait,
 /// or "polling timed out after 5m0s" (the limit as duration text).
-base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const HostOptions& options);
-base::Result<std::string> PollUntilDone(const Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const HostOptions& options,
+base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
+                                        const std::string& location, const http::HostOptions& options);
+base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
+                                        const std::string& location, const http::HostOptions& options,
                                         const PollSettings& settings);
 
 }  // namespace quarn::runtime

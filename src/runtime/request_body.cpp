@@ -160,7 +160,7 @@ base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const
     auto body =
         buildEnvelopeBody(rb.template_, rb.merge_path, in.variables, in.set, in.set_str, in.file_bytes, in.file_given);
     if (!body) return Fail(body.error());
-    return BodyBytes{std::move(*body)};
+    return http::BodyBytes{std::move(*body)};
   }
   const bool json_builder = supportsJSONBodyBuilder(rb.media_type);
   if (!in.set.empty() || !in.set_str.empty()) {
@@ -170,9 +170,9 @@ base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const
     }
     auto body = buildBodyFromSet(in.set, in.set_str);
     if (!body) return Fail(body.error());
-    return BodyBytes{std::move(*body)};
+    return http::BodyBytes{std::move(*body)};
   }
-  if (in.file_given) return BodyBytes{in.file_bytes};
+  if (in.file_given) return http::BodyBytes{in.file_bytes};
   if (rb.required) {
     if (json_builder) return Fail("request body required: pass --file, --set, or --set-str");
     return Fail("request body media type " + rb.media_type + " requires --file");

@@ -61,7 +61,7 @@ struct BodySources {
   bool file_given = false;
   std::vector<std::string> set;
   std::vector<std::string> set_str;
-  FormValues form;                              ///< supplied "formData" parameters
+  http::FormValues form;                              ///< supplied "formData" parameters
   std::map<std::string, ParamValue> variables;  ///< supplied "variable" parameters
 };
 

@@ -56,7 +56,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   in.set = control.set;
   in.set_str = control.set_str;
 
-  auto result = InvokeOperation(Context::Background(), in, inv);
+  auto result = InvokeOperation(http::Context::Background(), in, inv);
   if (!result) return base::Fail(result.error());
   if (result->dry_run) {
     writeDryRun(cmd.Out(), *result->dry_run);

@@ -9,7 +9,7 @@
 #include "config/hosts_update.h"
 #include "config/manifest.h"
 #include "runtime/host_resolution.h"
-#include "runtime/http_client.h"
+#include "http/client.h"
 
 namespace quarn::runtime {
 namespace {
@@ -85,7 +85,7 @@ int64_t UnixNow() {
   return std::chrono::duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std::string_view host, bool insecure,
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, std::string_view host, bool insecure,
                                                         const config::HostEntry& entry, const UnixClock& now) {
   bool due = !refreshPath().empty() && !entry.oauth_refresh_token.empty() && entry.oauth_expires_at != 0 &&
              entry.oauth_expires_at <= now() + kRefreshMarginSeconds;
@@ -93,7 +93,7 @@ base::Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, std:
   return refreshHostAuth(ctx, host, insecure, entry, now);
 }
 
-base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_view host, bool insecure,
+base::Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view host, bool insecure,
                                                 const config::HostEntry& entry, const UnixClock& now) {
   const std::string path = refreshPath();
   if (path.empty() || entry.oauth_refresh_token.empty()) {
@@ -111,11 +111,11 @@ base::Result<config::HostEntry> refreshHostAuth(const Context& ctx, std::string_
   if (!stored) return base::Fail(notAuthenticatedToHost(host));
   if (replacedSince(*stored, entry)) return *stored;
 
-  HostOptions options;
+  http::HostOptions options;
   options.insecure = insecure;
   options.timeout = seconds(10);
   nlohmann::json body = {{"refresh_token", stored->oauth_refresh_token}};
-  auto answer = DoRaw(ctx, host, "POST", path, body, options);
+  auto answer = http::DoRaw(ctx, host, "POST", path, body, options);
   if (!answer) return std::unexpected(answer.error());
 
   auto token = decodeTokenResponse(*answer);

@@ -24,7 +24,7 @@ constexpr const char* kToken =
 class Poll : public ::testing::Test {
  protected:
   base::Result<DeviceTokenAnswer> poll(int64_t interval, int64_t expires_in) {
-    return pollOAuthDeviceToken(runtime::Context::Background(), server_.URL(), "/device/token", "dc-1", interval,
+    return pollOAuthDeviceToken(http::Context::Background(), server_.URL(), "/device/token", "dc-1", interval,
                                 expires_in, false, clock_.Get());
   }
   std::vector<seconds> waits(std::initializer_list<int> s) {
@@ -132,7 +132,7 @@ TEST_F(Poll, AnAccessTokenWinsWhateverTheStatus) {
 TEST_F(Poll, TransportFailure) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(::quarn::testing::UnusedPort());
   auto token =
-      pollOAuthDeviceToken(runtime::Context::Background(), dead, "/device/token", "dc", 5, 600, false, clock_.Get());
+      pollOAuthDeviceToken(http::Context::Background(), dead, "/device/token", "dc", 5, 600, false, clock_.Get());
   ASSERT_FALSE(token);
   EXPECT_TRUE(token.error().Message().starts_with("poll oauth login: POST " + dead + "/device/token: "))
       << token.error().Message();
@@ -140,15 +140,15 @@ TEST_F(Poll, TransportFailure) {
 
 TEST_F(Poll, CancellationDuringAWaitEndsTheLogin) {
   server_.SetPolls({{200, R"({"status":"pending"})"}});
-  auto [ctx, cancel] = runtime::Context::Background().WithCancel();
+  auto [ctx, cancel] = http::Context::Background().WithCancel();
   Clock clock = clock_.Get();
-  clock.sleep = [cancel = cancel](const runtime::Context& c, std::chrono::nanoseconds d) {
+  clock.sleep = [cancel = cancel](const http::Context& c, std::chrono::nanoseconds d) {
     cancel();
-    return runtime::SleepContext(c, d);
+    return http::SleepContext(c, d);
   };
   auto token = pollOAuthDeviceToken(ctx, server_.URL(), "/device/token", "dc", 5, 600, false, clock);
   ASSERT_FALSE(token);
-  EXPECT_TRUE(token.error().Is(runtime::ErrCanceled())) << token.error().Message();
+  EXPECT_TRUE(token.error().Is(http::ErrCanceled())) << token.error().Message();
   EXPECT_EQ(server_.PollCount(), 1);
 }
 
@@ -159,7 +159,7 @@ class DeviceLogin : public ::testing::Test {
     auth_ = m->auth;
   }
   base::Result<config::HostEntry> login(const std::string& provider = "") {
-    return oauthDeviceLogin(runtime::Context::Background(), err_, auth_, server_.URL(), provider, false, clock_.Get());
+    return oauthDeviceLogin(http::Context::Background(), err_, auth_, server_.URL(), provider, false, clock_.Get());
   }
 
   DeviceServer server_;

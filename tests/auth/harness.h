@@ -33,7 +33,7 @@ struct FakeClock {
 
   Clock Get() {
     return Clock{[this] { return now; },
-                 [this](const runtime::Context&, std::chrono::nanoseconds d) -> base::Status {
+                 [this](const http::Context&, std::chrono::nanoseconds d) -> base::Status {
                    sleeps.push_back(std::chrono::duration_cast<std::chrono::seconds>(d));
                    now += std::chrono::duration_cast<Clock::TimePoint::duration>(d);
                    return {};

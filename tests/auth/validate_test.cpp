@@ -109,7 +109,7 @@ class Validate : public ::testing::Test {
     validate_.path = "/check";
   }
   base::Result<std::string> run() {
-    return validateWithAuth(runtime::Context::Background(), server_.URL(), std::make_shared<runtime::BearerAuth>("tok"),
+    return validateWithAuth(http::Context::Background(), server_.URL(), std::make_shared<http::BearerAuth>("tok"),
                             validate_, {});
   }
 
@@ -122,7 +122,7 @@ class Validate : public ::testing::Test {
 };
 
 TEST_F(Validate, NoBlockSendsNothing) {
-  auto user = validateWithAuth(runtime::Context::Background(), server_.URL(), nullptr, std::nullopt, {});
+  auto user = validateWithAuth(http::Context::Background(), server_.URL(), nullptr, std::nullopt, {});
   ASSERT_TRUE(user);
   EXPECT_EQ(*user, "");
   EXPECT_EQ(server_.RequestCount(), 0u);
@@ -209,7 +209,7 @@ TEST_F(Validate, HTTPFailureIsReturnedUnchanged) {
   body_ = R"({"message":"bad token"})";
   auto user = run();
   ASSERT_FALSE(user);
-  const auto* http = user.error().As<runtime::HTTPError>();
+  const auto* http = user.error().As<http::HTTPError>();
   ASSERT_NE(http, nullptr);
   EXPECT_EQ(http->Status(), 401);
   EXPECT_EQ(user.error().Message(), "GET " + server_.URL() + "/check: HTTP 401: {\"message\":\"bad token\"}");

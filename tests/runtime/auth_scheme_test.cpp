@@ -30,14 +30,14 @@ TEST(NewAuthFromHost, SchemesAndHeaders) {
   for (const auto& c : cases) {
     auto auth = NewAuthFromHost(c.entry);
     ASSERT_TRUE(auth) << c.name;
-    Request req;
+    http::Request req;
     req.header.Set("Authorization", "stale");
     req.header.Set("X-Api-Key", "stale");
     req.header.Set("X-Custom-Key", "stale");
     ASSERT_TRUE((*auth)->Apply(req)) << c.name;
     EXPECT_EQ((*auth)->HeaderName(), c.header_name) << c.name;
     if (c.header.empty()) {
-      Header untouched;
+      http::Header untouched;
       untouched.Set("Authorization", "stale");
       untouched.Set("X-Api-Key", "stale");
       untouched.Set("X-Custom-Key", "stale");
@@ -65,8 +65,8 @@ TEST(BasicAuth, Base64PaddingForms) {
   };
   const Case cases[] = {{"a", "", "Basic YTo="}, {"ab", "c", "Basic YWI6Yw=="}, {"é", "€", "Basic w6k64oKs"}};
   for (const auto& c : cases) {
-    Request req;
-    ASSERT_TRUE(BasicAuth(c.user, c.password).Apply(req));
+    http::Request req;
+    ASSERT_TRUE(http::BasicAuth(c.user, c.password).Apply(req));
     EXPECT_EQ(req.header.Get("Authorization"), c.want) << c.user;
   }
 }

@@ -22,7 +22,7 @@ TEST_F(ErrorsTest, ClassificationFindsCausesThroughWrapping) {
     std::string code;
     int exit;
   };
-  const Error http = Error::Make<HTTPError>("GET", "https://h/x", 500, "boom");
+  const Error http = Error::Make<http::HTTPError>("GET", "https://h/x", 500, "boom");
   const Case cases[] = {
       {Error::New("plain"), "general", 1},
       {Error::Prefix("outer", Error::Prefix("inner", http)), "api_error", 3},
@@ -50,7 +50,7 @@ TEST_F(ErrorsTest, NotAuthenticatedText) {
 }
 
 TEST_F(ErrorsTest, HTTPErrorTextCutsBodyAt200Bytes) {
-  auto text = [](std::string body) { return HTTPError("POST", "https://h/p?q=1", 502, std::move(body)).Message(); };
+  auto text = [](std::string body) { return http::HTTPError("POST", "https://h/p?q=1", 502, std::move(body)).Message(); };
   EXPECT_EQ(text(std::string(300, 'a')), "POST https://h/p?q=1: HTTP 502: " + std::string(200, 'a') + "…");
   EXPECT_EQ(text(std::string(200, 'b')), "POST https://h/p?q=1: HTTP 502: " + std::string(200, 'b'));
   EXPECT_EQ(text("   \n"), "POST https://h/p?q=1: HTTP 502: ");
@@ -59,7 +59,7 @@ TEST_F(ErrorsTest, HTTPErrorTextCutsBodyAt200Bytes) {
 }
 
 TEST_F(ErrorsTest, FormatErrorPlainAndEnvelope) {
-  const Error http = Error::Make<HTTPError>("GET", "https://h/a<b>&c", 404, "");
+  const Error http = Error::Make<http::HTTPError>("GET", "https://h/a<b>&c", 404, "");
   std::ostringstream plain, json, none;
   EXPECT_EQ(FormatError(http, "yaml", plain), 3);
   EXPECT_EQ(plain.str(), "Error: GET https://h/a<b>&c: HTTP 404: \n");

@@ -126,7 +126,7 @@ TEST_F(HostResolution, RequiredCredentialIsLoaded) {
   auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, "", true);
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(loaded->host, "api.example");
-  auto* b = dynamic_cast<const BearerAuth*>(loaded->options.auth.get());
+  auto* b = dynamic_cast<const http::BearerAuth*>(loaded->options.auth.get());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->Token(), "tok");
   EXPECT_FALSE(loaded->options.insecure);
@@ -197,7 +197,7 @@ TEST_F(HostResolution, PublicOperationCarriesTheStoredCredential) {
   store("h.example", bearer("pub"));
   auto loaded = tryLoadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
   ASSERT_TRUE(loaded);
-  auto* b = dynamic_cast<const BearerAuth*>(loaded->options.auth.get());
+  auto* b = dynamic_cast<const http::BearerAuth*>(loaded->options.auth.get());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->Token(), "pub");
 }
@@ -232,7 +232,7 @@ TEST_F(HostRefresh, ExpiringTokenIsRefreshedBeforeUse) {
   auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, host_, true);
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(refreshes(), 1u);
-  EXPECT_EQ(dynamic_cast<const BearerAuth&>(*loaded->options.auth).Token(), "new-token");
+  EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "new-token");
   EXPECT_TRUE(loaded->options.refresh_auth);
   auto stored = config::LoadHosts()->Get(host_);
   EXPECT_EQ(stored->oauth_token, "new-token");
@@ -244,7 +244,7 @@ TEST_F(HostRefresh, DryRunNeitherRefreshesNorInstallsTheCallback) {
   auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, host_, false);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(refreshes(), 0u);
-  EXPECT_EQ(dynamic_cast<const BearerAuth&>(*loaded->options.auth).Token(), "old-token");
+  EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "old-token");
   EXPECT_FALSE(loaded->options.refresh_auth);
   EXPECT_EQ(config::LoadHosts()->Get(host_)->oauth_token, "old-token");
 }
@@ -254,10 +254,10 @@ TEST_F(HostRefresh, FailedRefreshStopsRequiredButNotPublicOperations) {
   store(host_, expiring(5));
   auto required = loadHostOptionsMaybeRefresh(*tree_.leaf, host_, true);
   ASSERT_FALSE(required);
-  EXPECT_NE(required.error().As<HTTPError>(), nullptr);
+  EXPECT_NE(required.error().As<http::HTTPError>(), nullptr);
   auto optional = tryLoadHostOptionsMaybeRefresh(*tree_.leaf, host_, true);
   ASSERT_TRUE(optional);
-  EXPECT_EQ(dynamic_cast<const BearerAuth&>(*optional->options.auth).Token(), "old-token");
+  EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*optional->options.auth).Token(), "old-token");
 }
 
 TEST_F(HostRefresh, CallbackAdoptsATokenStoredByAnotherProcess) {
@@ -269,21 +269,21 @@ TEST_F(HostRefresh, CallbackAdoptsATokenStoredByAnotherProcess) {
 
   e.oauth_token = "other-process-token";
   store(host_, e);
-  auto fresh = loaded->options.refresh_auth(Context::Background());
+  auto fresh = loaded->options.refresh_auth(http::Context::Background());
   ASSERT_TRUE(fresh) << fresh.error().Message();
-  EXPECT_EQ(dynamic_cast<const BearerAuth&>(**fresh).Token(), "other-process-token");
+  EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(**fresh).Token(), "other-process-token");
   EXPECT_EQ(refreshes(), 0u);
 }
 
 TEST_F(HostRefresh, CallbackRefreshesWhenTheStoredTokenIsTheOneInUse) {
   store(host_, expiring(3600));
   auto callback = refreshAuthFunc(host_, "old-token", false);
-  auto fresh = callback(Context::Background());
+  auto fresh = callback(http::Context::Background());
   ASSERT_TRUE(fresh) << fresh.error().Message();
-  EXPECT_EQ(dynamic_cast<const BearerAuth&>(**fresh).Token(), "new-token");
+  EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(**fresh).Token(), "new-token");
   EXPECT_EQ(refreshes(), 1u);
 
-  auto missing = refreshAuthFunc("gone.example", "x", false)(Context::Background());
+  auto missing = refreshAuthFunc("gone.example", "x", false)(http::Context::Background());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().Message(),
             "not authenticated to gone.example (run: telvio auth login --hostname gone.example)");
@@ -302,7 +302,7 @@ TEST_F(HostRefresh, A401IsRetriedWithTheRefreshedToken) {
   store(api.URL(), expiring(3600));
   auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, api.URL(), true);
   ASSERT_TRUE(loaded);
-  auto r = DoRaw(Context::Background(), loaded->host, "GET", "/x", {}, loaded->options);
+  auto r = http::DoRaw(http::Context::Background(), loaded->host, "GET", "/x", {}, loaded->options);
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(api.RequestCount(), 3u);  // 401, refresh, retry
   EXPECT_EQ(config::LoadHosts()->Get(api.URL())->oauth_expires_at, 0);

@@ -17,7 +17,7 @@ namespace {
 
 using testing::TestServer;
 
-const Context kCtx = Context::Background();
+const http::Context kCtx = http::Context::Background();
 
 // Remembers every line shown and every clear, in order.
 struct RecordingSink : ProgressSink {
@@ -33,7 +33,7 @@ int intParam(const httplib::Request& req, const char* name, int fallback) {
 // A server and the options and sink every paging test uses.
 class PaginateTest : public ::testing::Test {
  protected:
-  base::Result<std::string> paginate(const std::string& method, const std::string& target, const RequestPayload& body,
+  base::Result<std::string> paginate(const std::string& method, const std::string& target, const http::RequestPayload& body,
                                      const std::string& list_path, int max_pages, const PaginationHint& hint) {
     return PaginateAll(kCtx, server_.URL(), method, target, body, list_path, max_pages, options_, hint,
                        PaginateHooks{&sink_});
@@ -45,7 +45,7 @@ class PaginateTest : public ::testing::Test {
   }
 
   TestServer server_;
-  HostOptions options_;
+  http::HostOptions options_;
   RecordingSink sink_;
 };
 
@@ -145,7 +145,7 @@ TEST_F(PaginateTest, BodyCursorStopsOnHasNextPageFalse) {
 
   PaginationHint hint{
       .strategy = "body-cursor", .token_param = "variables.after", .token_field = "data.items.pageInfo.endCursor"};
-  RequestPayload body = BodyBytes{R"({"query":"{ items }","variables":{"first":2}})"};
+  http::RequestPayload body = http::BodyBytes{R"({"query":"{ items }","variables":{"first":2}})"};
   auto merged = paginate("POST", "/graphql?x=1", body, "data.items.nodes", 0, hint);
   ASSERT_TRUE(merged) << merged.error().Message();
   EXPECT_EQ(*merged, R"({"data":{"items":{"nodes":[1,2,3]}}})");
@@ -239,7 +239,7 @@ TEST_F(PaginateTest, AFailedPageIsTheErrorAndEarlierItemsAreDropped) {
 
   auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
   ASSERT_FALSE(merged);
-  const auto* http = merged.error().As<HTTPError>();
+  const auto* http = merged.error().As<http::HTTPError>();
   ASSERT_NE(http, nullptr) << merged.error().Message();
   EXPECT_EQ(http->Status(), 404);
   EXPECT_EQ(http->URL(), server_.URL() + "/items?offset=1");
@@ -392,25 +392,25 @@ TEST(SetQueryParam, Table) {
 
 TEST(SetBodyParam, Table) {
   struct Case {
-    RequestPayload body;
+    http::RequestPayload body;
     const char* path;
     const char* want;   // compact body, or nullptr when an error is expected
     const char* error;  // the whole message, or its beginning when it ends in "..."
   };
   const Case cases[] = {
-      {BodyBytes{R"({"q":"x","n":9007199254740993})"}, "variables.after",
+      {http::BodyBytes{R"({"q":"x","n":9007199254740993})"}, "variables.after",
        R"({"n":9007199254740993,"q":"x","variables":{"after":"t"}})", ""},
       {nlohmann::json{{"after", "old"}}, "after", R"({"after":"t"})", ""},
       {nlohmann::ordered_json{{"z", 1}, {"a", 2}}, "p", R"({"a":2,"p":"t","z":1})", ""},
-      {BodyBytes{R"({"v":[]})"}, "v[1].after", R"({"v":[null,{"after":"t"}]})", ""},
-      {BodyBytes{"{}"}, "", nullptr, "pagination token body path is empty"},
-      {BodyBytes{"not json"}, "after", nullptr, "pagination body is not JSON: parse error..."},
-      {BodyBytes{"[1]"}, "after", nullptr, "pagination body is not JSON: expected an object, found array"},
-      {BodyBytes{""}, "after", nullptr, "pagination body is not JSON: ..."},
-      {RequestPayload{}, "after", nullptr, "pagination body must be JSON"},
-      {FormValues{{"a", {"1"}}}, "after", nullptr, "pagination body must be JSON"},
+      {http::BodyBytes{R"({"v":[]})"}, "v[1].after", R"({"v":[null,{"after":"t"}]})", ""},
+      {http::BodyBytes{"{}"}, "", nullptr, "pagination token body path is empty"},
+      {http::BodyBytes{"not json"}, "after", nullptr, "pagination body is not JSON: parse error..."},
+      {http::BodyBytes{"[1]"}, "after", nullptr, "pagination body is not JSON: expected an object, found array"},
+      {http::BodyBytes{""}, "after", nullptr, "pagination body is not JSON: ..."},
+      {http::RequestPayload{}, "after", nullptr, "pagination body must be JSON"},
+      {http::FormValues{{"a", {"1"}}}, "after", nullptr, "pagination body must be JSON"},
       {nlohmann::json::array({1}), "after", nullptr, "pagination body must be JSON"},
-      {BodyBytes{R"({"a":"s"})"}, "a.b", nullptr, "conflicting --set: a is not an object"},
+      {http::BodyBytes{R"({"a":"s"})"}, "a.b", nullptr, "conflicting --set: a is not an object"},
   };
   for (const Case& c : cases) {
     auto got = setBodyParam(c.body, c.path, "t");

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using std::chrono::nanoseconds;
 using testing::TestServer;
 
-const Context kCtx = Context::Background();
+const http::Context kCtx = http::Context::Background();
 
 struct RecordingSink : ProgressSink {
   std::vector<std::string> events;
@@ -62,7 +62,7 @@ class PollTest : public ::testing::Test {
   }
 
   TestServer server_;
-  HostOptions options_;
+  http::HostOptions options_;
   PollSettings settings_;
   RecordingSink sink_;
   std::chrono::steady_clock::time_point now_{};
@@ -172,8 +172,8 @@ TEST(PollUntilDone, LocationsResolveAgainstTheRequestAndStayOnTheOrigin) {
   };
   size_t seen = 0;
   for (const Case& c : cases) {
-    HostOptions options;
-    options.auth = std::make_shared<BearerAuth>("secret-token");
+    http::HostOptions options;
+    options.auth = std::make_shared<http::BearerAuth>("secret-token");
     auto body = PollUntilDone(kCtx, c.host, c.from, c.location, options);
     const auto requests = server.Requests();
     if (c.want_target.empty()) {
@@ -191,11 +191,11 @@ TEST(PollUntilDone, LocationsResolveAgainstTheRequestAndStayOnTheOrigin) {
 }
 
 // Answers 200 to everything and remembers the URLs it was asked for.
-struct RecordingTransport : Transport {
+struct RecordingTransport : http::Transport {
   std::vector<std::string> urls;
-  base::Result<Response> RoundTrip(const Context&, const Request& req) override {
+  base::Result<http::Response> RoundTrip(const http::Context&, const http::Request& req) override {
     urls.push_back(req.url);
-    Response r;
+    http::Response r;
     r.status_code = 200;
     r.status = "200 OK";
     r.body = "ok";
@@ -222,9 +222,9 @@ TEST(PollUntilDone, DefaultPortsCountAsWritten) {
   };
   for (const Case& c : cases) {
     auto transport = std::make_shared<RecordingTransport>();
-    HostOptions options;
+    http::HostOptions options;
     options.transport = transport;
-    auto base = BaseURL(c.host);
+    auto base = http::BaseURL(c.host);
     auto body = PollUntilDone(kCtx, c.host, (base ? *base : std::string()) + "/start", c.location, options);
     if (c.want_url == nullptr) {
       ASSERT_FALSE(body) << c.host << " " << c.location;
@@ -256,9 +256,9 @@ TEST(PollUntilDone, UnreadableLocationsAndHosts) {
   };
   for (const Case& c : cases) {
     auto transport = std::make_shared<RecordingTransport>();
-    HostOptions options;
+    http::HostOptions options;
     options.transport = transport;
-    auto base = BaseURL(c.host);
+    auto base = http::BaseURL(c.host);
     auto body = PollUntilDone(kCtx, c.host, (base ? *base : std::string()) + "/start", c.location, options);
     ASSERT_FALSE(body) << c.location;
     EXPECT_EQ(body.error().Message(), c.want);
@@ -276,7 +276,7 @@ TEST_F(PollTest, A404EndsTheWaitWithTheHTTPError) {
 
   auto body = poll("/ops/1");
   ASSERT_FALSE(body);
-  const auto* http = body.error().As<HTTPError>();
+  const auto* http = body.error().As<http::HTTPError>();
   ASSERT_NE(http, nullptr) << body.error().Message();
   EXPECT_EQ(http->Status(), 404);
   EXPECT_EQ(http->Method(), "GET");
@@ -323,7 +323,7 @@ TEST_F(PollTest, CancellationDuringAWaitEndsThePolling) {
 
   auto body = PollUntilDone(ctx, server_.URL(), server_.URL() + "/", "/ops/1", options_, settings_);
   ASSERT_FALSE(body);
-  EXPECT_TRUE(body.error().Is(ErrCanceled())) << body.error().Message();
+  EXPECT_TRUE(body.error().Is(http::ErrCanceled())) << body.error().Message();
   EXPECT_EQ(body.error().Message(), "canceled") << "the context's own error, not a failed next poll";
   EXPECT_EQ(server_.RequestCount(), 1u);
   EXPECT_EQ(sink_.events.back(), "<clear>");

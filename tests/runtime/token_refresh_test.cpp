@@ -69,10 +69,10 @@ class TokenRefresh : public ::testing::Test {
     ASSERT_TRUE(hosts->Save());
   }
   base::Result<config::HostEntry> refreshIfNeeded(const config::HostEntry& e) {
-    return refreshHostAuthIfNeeded(Context::Background(), host_, false, e, now);
+    return refreshHostAuthIfNeeded(http::Context::Background(), host_, false, e, now);
   }
   base::Result<config::HostEntry> refresh(const config::HostEntry& e) {
-    return refreshHostAuth(Context::Background(), host_, false, e, now);
+    return refreshHostAuth(http::Context::Background(), host_, false, e, now);
   }
   std::string hostsFile() const { return ReadFile(dir_.Join("hosts.yml")); }
 
@@ -185,7 +185,7 @@ TEST_F(TokenRefresh, RejectedRefreshIsAnHTTPError) {
   answer_ = R"({"error":"invalid_grant"})";
   auto r = refresh(entry_);
   ASSERT_FALSE(r);
-  const auto* http = r.error().As<HTTPError>();
+  const auto* http = r.error().As<http::HTTPError>();
   ASSERT_NE(http, nullptr);
   EXPECT_EQ(http->Status(), 401);
   EXPECT_EQ(ClassifyError(r.error())->ExitCode(), 3);
@@ -249,7 +249,7 @@ TEST_F(TokenRefresh, LoggedOutOrUnreadableFileSendsNothing) {
 TEST_F(TokenRefresh, TransportFailureIsReturned) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(testing::UnusedPort());
   store(dead, entry_);
-  auto r = refreshHostAuth(Context::Background(), dead, false, entry_, now);
+  auto r = refreshHostAuth(http::Context::Background(), dead, false, entry_, now);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Message().starts_with("POST " + dead + "/oauth/refresh: ")) << r.error().Message();
 }
@@ -309,8 +309,8 @@ TEST_F(TokenRefresh, ConcurrentRefreshesOfTwoHostsKeepBothRotatedTokens) {
   store(a.URL(), entry_);
   store(b.URL(), entry_);
   auto results = concurrently({
-      [&] { return refreshHostAuth(Context::Background(), a.URL(), false, entry_, now); },
-      [&] { return refreshHostAuth(Context::Background(), b.URL(), false, entry_, now); },
+      [&] { return refreshHostAuth(http::Context::Background(), a.URL(), false, entry_, now); },
+      [&] { return refreshHostAuth(http::Context::Background(), b.URL(), false, entry_, now); },
   });
   for (const auto& r : results) ASSERT_TRUE(r) << r.error().Message();
   auto hosts = config::LoadHosts();
@@ -324,7 +324,7 @@ TEST_F(TokenRefresh, ConcurrentRefreshesOfTwoHostsKeepBothRotatedTokens) {
 TEST_F(TokenRefresh, ConcurrentRefreshesOfOneHostSpendTheRefreshTokenOnce) {
   RotatingTokenServer a("a");
   store(a.URL(), entry_);
-  auto refreshA = [&] { return refreshHostAuth(Context::Background(), a.URL(), false, entry_, now); };
+  auto refreshA = [&] { return refreshHostAuth(http::Context::Background(), a.URL(), false, entry_, now); };
   auto results = concurrently({refreshA, refreshA, refreshA});
   for (const auto& r : results) {
     ASSERT_TRUE(r) << r.error().Message();

@@ -1,0 +1,211 @@
+#include "http/client.h"
+
+#include <cctype>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "http/errors.h"
+
+namespace quarn::http {
+namespace {
+
+struct EncodedBody {
+  std::optional<std::string> bytes;
+  std::string content_type;
+};
+
+// application/x-www-form-urlencoded escaping: unreserved bytes stay, space is "+".
+std::string queryEscape(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+struct BodyEncoder {
+  base::Result<EncodedBody> operator()(std::monostate) const { return EncodedBody{}; }
+  base::Result<EncodedBody> operator()(const BodyBytes& raw) const {
+    return EncodedBody{raw.bytes, "application/json"};
+  }
+  base::Result<EncodedBody> operator()(const FormValues& form) const {
+    std::string out;
+    for (const auto& [key, values] : form) {
+      for (const auto& value : values) {
+        if (!out.empty()) out += '&';
+        out += queryEscape(key) + "=" + queryEscape(value);
+      }
+    }
+    return EncodedBody{std::move(out), "application/x-www-form-urlencoded"};
+  }
+  template <class Json>
+  base::Result<EncodedBody> operator()(const Json& value) const {
+    auto text = base::EncodeJson(value, base::JsonLayout::kCompact);
+    if (!text) return base::Fail(base::Error::Prefix("marshal request body", text.error()));
+    return EncodedBody{std::move(*text), "application/json"};
+  }
+};
+
+base::Result<EncodedBody> encodeRequestBody(const RequestPayload& body) {
+  return std::visit(BodyEncoder{}, body);
+}
+
+// The checks of a strict URL parser that libcurl would otherwise make only at send
+// time, so a dry run rejects what a real exchange would.
+base::Status validateURL(const std::string& url) {
+  auto fail = [&](const std::string& why) { return base::Fail("parse " + base::Quote(url) + ": " + why); };
+  for (char c : url) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return fail("invalid control character in url");
+  }
+  size_t scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return {};
+  size_t start = scheme_end + 3;
+  size_t end = url.find_first_of("/?#", start);
+  std::string_view authority = std::string_view(url).substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.starts_with('[')) {
+    size_t close = authority.find(']');
+    if (close == std::string_view::npos) return fail("missing ']' in host");
+    host = authority.substr(0, close + 1);
+    std::string_view rest = authority.substr(close + 1);
+    if (!rest.empty() && !rest.starts_with(':')) return fail("invalid port " + base::Quote(rest) + " after host");
+    port = rest;
+  } else if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon);
+  }
+  if (!port.empty()) {
+    for (char c : port.substr(1)) {
+      if (c < '0' || c > '9') return fail("invalid port " + base::Quote(port) + " after host");
+    }
+  }
+  static constexpr std::string_view kHostSpecials = "-._~!$&'()*+,;=:[]<>\"%";
+  for (char c : host) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || std::isalnum(u) != 0 || kHostSpecials.find(c) != std::string_view::npos) continue;
+    return fail("invalid character " + base::Quote(std::string(1, c)) + " in host name");
+  }
+  return {};
+}
+
+// Steps applied in order; each later one replaces what an earlier one set.
+base::Result<Request> newRequest(std::string_view method, const std::string& url, std::optional<std::string> body,
+                                 const std::string& content_type, const HostOptions& options) {
+  QUARN_TRY(validateURL(url));
+  Request req{std::string(method), url, Header(), std::move(body)};
+  if (options.auth) {
+    if (auto applied = options.auth->Apply(req); !applied) {
+      return base::Fail(base::Error::Prefix("apply auth", applied.error()));
+    }
+  }
+  req.header.Set("Accept", options.accept.empty() ? "application/json" : options.accept);
+  if (!options.user_agent.empty()) req.header.Set("User-Agent", options.user_agent);
+  if (!content_type.empty()) req.header.Set("Content-Type", content_type);
+  for (const auto& [name, value] : options.headers) req.header.Set(name, value);
+  return req;
+}
+
+// The one place where a non-2xx status becomes an HTTPError.
+base::Result<RawResult> doRawFullOnce(const Context& ctx, const Request& req, const HostOptions& options) {
+  auto resp = HTTPClient(options).Do(ctx, req);
+  if (!resp) {
+    if (const auto* te = resp.error().As<TransportError>(); te != nullptr && te->Kind() == TransportErrorKind::kRead) {
+      return base::Fail(base::Error::Prefix("read response", resp.error()));
+    }
+    return base::Fail(base::Error::Prefix(req.method + " " + req.url, resp.error()));
+  }
+  if (resp->status_code >= 200 && resp->status_code <= 299) {
+    return RawResult{std::move(resp->body), resp->status_code, std::move(resp->header), std::move(resp->url)};
+  }
+  auto failure = base::Error::Make<HTTPError>(req.method, req.url, resp->status_code, std::move(resp->body));
+  if (resp->gave_up.empty()) return base::Fail(std::move(failure));
+  return base::Fail(base::Error::Wrap(failure.Message() + "; " + resp->gave_up, failure));
+}
+
+base::Result<ResolvedRequest> resolveRequestAt(const std::string& url, std::string_view method,
+                                               const RequestPayload& body, const HostOptions& options) {
+  auto encoded = encodeRequestBody(body);
+  if (!encoded) return std::unexpected(encoded.error());
+  auto req = newRequest(method, url, std::move(encoded->bytes), encoded->content_type, options);
+  if (!req) return std::unexpected(req.error());
+  return ResolvedRequest{std::move(*req), std::move(encoded->content_type)};
+}
+
+// One exchange of a built request, repeated once with a fresh credential after a 401.
+base::Result<RawResult> exchange(const Context& ctx, const ResolvedRequest& resolved, const HostOptions& options) {
+  const Request& first = resolved.request;
+  auto result = doRawFullOnce(ctx, first, options);
+  if (result || !options.refresh_auth) return result;
+  const auto* http_error = result.error().As<HTTPError>();
+  if (http_error == nullptr || http_error->Status() != 401) return result;
+
+  auto fresh = options.refresh_auth(ctx);
+  if (!fresh) return base::Fail(base::Error::Prefix("refresh auth after 401", fresh.error()));
+  HostOptions again = options;
+  again.auth = std::move(*fresh);
+  again.refresh_auth = nullptr;
+  auto retry = newRequest(first.method, first.url, first.body, resolved.content_type, again);
+  if (!retry) return std::unexpected(retry.error());
+  return doRawFullOnce(ctx, *retry, again);
+}
+
+}  // namespace
+
+base::Result<std::string> BaseURL(std::string_view hostname) {
+  std::string_view host = base::TrimSpace(hostname);
+  if (host.empty()) return base::Fail("empty hostname");
+  std::string url;
+  if (base::HasPrefixFold(host, "http://")) {
+    url = "http://" + std::string(host.substr(7));
+  } else if (base::HasPrefixFold(host, "https://")) {
+    url = "https://" + std::string(host.substr(8));
+  } else {
+    url = "https://" + std::string(host);
+  }
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::string_view method,
+                                             std::string_view path, const RequestPayload& body,
+                                             const HostOptions& options) {
+  auto base_url = BaseURL(hostname);
+  if (!base_url) return std::unexpected(base_url.error());
+  return resolveRequestAt(*base_url + std::string(path), method, body, options);
+}
+
+base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
+                                  std::string_view path, const RequestPayload& body, const HostOptions& options) {
+  auto resolved = resolveRequest(hostname, method, path, body, options);
+  if (!resolved) return std::unexpected(resolved.error());
+  return exchange(ctx, *resolved, options);
+}
+
+base::Result<RawResult> DoRawFullURL(const Context& ctx, const std::string& url, std::string_view method,
+                                     const RequestPayload& body, const HostOptions& options) {
+  auto resolved = resolveRequestAt(url, method, body, options);
+  if (!resolved) return std::unexpected(resolved.error());
+  return exchange(ctx, *resolved, options);
+}
+
+base::Result<std::string> DoRaw(const Context& ctx, std::string_view hostname, std::string_view method,
+                                std::string_view path, const RequestPayload& body, const HostOptions& options) {
+  auto result = DoRawFull(ctx, hostname, method, path, body, options);
+  if (!result) return std::unexpected(result.error());
+  return std::move(result->body);
+}
+
+}  // namespace quarn::http
