@@ -2,6 +2,7 @@
 
 #include "kelpa/bundle_normalize.h"
 #include "kelpa/bundle_read.h"
+#include "kelpa/github_bundle.h"
 
 namespace kelpa {
 
@@ -43,6 +44,7 @@ SkillBundle GitHubBundle(GitHubBundleOptions options) {
 }
 
 Result<ResolvedBundle> ResolvedBundle::Resolve(const SkillBundle& bundle) {
+  if (bundle.kind_ == "github") return resolveGitHubBundle(bundle.github_);
   Result<std::vector<SkillFile>> raw = Fail("missing skill bundle");
   if (bundle.kind_ == "fs") {
     raw = readFSBundleFiles(bundle.fsys_, bundle.root_);
