@@ -1,5 +1,5 @@
 // Start-up probe for bench/http_startup: exits at once, or makes one GET to argv[1].
-#include "runtime/http_client.h"
+#include "http/client.h"
 
 #ifdef PROBE_LINK_CURL
 #include <curl/curl.h>
@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   (void)keep;
 #endif
   if (argc < 2) return 0;
-  quarn::runtime::HostOptions options;
+  quarn::http::HostOptions options;
   options.retries = -1;
-  auto r = quarn::runtime::DoRawFull(quarn::runtime::Context::Background(), argv[1], "GET", "/", {}, options);
+  auto r = quarn::http::DoRawFull(quarn::http::Context::Background(), argv[1], "GET", "/", {}, options);
   return r ? 0 : 1;
 }

@@ -9,10 +9,9 @@ out=$build/bench
 mkdir -p "$out"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTELVIO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target telvio_runtime >/dev/null
+cmake --build "$build" -j2 --target telvio_http >/dev/null
 
-libs=("$build/src/runtime/libtelvio_runtime.a" "$build/src/config/libtelvio_config.a"
-      "$build/src/cli/libtelvio_cli.a" "$build/src/base/libtelvio_base.a")
+libs=("$build/src/http/libtelvio_http.a" "$build/src/base/libtelvio_base.a")
 yaml=$(ls /usr/lib/*/libyaml-cpp.a 2>/dev/null | head -1)
 flags=(-std=c++23 -O2 -DFMT_HEADER_ONLY=1 -I"$root/src" -static-libstdc++ -static-libgcc)
 g++ "${flags[@]}" "$root/bench/http_probe.cpp" "${libs[@]}" ${yaml:--lyaml-cpp} -ldl -o "$out/probe"

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <optional>
 
+#include "base/os_error.h"
 #include "base/text.h"
 
 namespace quarn::auth {
@@ -132,7 +132,7 @@ base::Result<std::string> readPasswordRobust(base::Input& in) {
 
   auto result = readRawSecret(in, watch->WakeFd());
   if (tcsetattr(fd, TCSANOW, &old) != 0 && result) {
-    return base::Fail(std::string("restore terminal: ") + std::strerror(errno));
+    return base::Fail("restore terminal: " + base::ErrnoText(errno));
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/os_error.h"
 #include "base/text.h"
 
 namespace quarn::cli {
@@ -60,7 +61,7 @@ bool FdOutputBuffer::writeAll(const char* data, size_t size) {
 base::Status FlushOutput(std::ostream& out) {
   out.flush();
   if (const auto* fd = dynamic_cast<const FdOutputBuffer*>(out.rdbuf()); fd != nullptr && fd->Failure() != 0) {
-    return base::Fail("write output: " + base::ToLower(std::strerror(fd->Failure())));
+    return base::Fail("write output: " + base::ErrnoText(fd->Failure()));
   }
   if (!out) return base::Fail("write output failed");
   return {};

@@ -4,24 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
+
+#include "base/os_error.h"
 
 namespace quarn::config {
 namespace fs = std::filesystem;
+using base::OSError;
 namespace {
-
-// strerror text in the lower-case style of our messages ("permission denied").
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (s.size() > 1 && std::isupper(static_cast<unsigned char>(s[0])) &&
-      std::islower(static_cast<unsigned char>(s[1]))) {
-    s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  }
-  return s;
-}
 
 struct FileDescriptor {
   int fd = -1;
@@ -39,7 +30,7 @@ base::Result<fs::path> writeTarget(const fs::path& path) {
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
     std::error_code ec;
     fs::path link = fs::read_symlink(target, ec);
-    if (ec) return base::Fail("readlink " + target.string() + ": " + errnoText(ec.value()));
+    if (ec) return base::Fail("readlink " + target.string() + ": " + base::ErrnoText(ec.value()));
     target = link.is_absolute() ? link : target.parent_path() / link;
   }
   return base::Fail("save " + path.string() + ": too many levels of symbolic links");
@@ -59,10 +50,6 @@ base::Status writeAll(int fd, const std::string& data, const std::string& name) 
 }
 
 }  // namespace
-
-base::Error OSError(std::string_view op, const std::string& path, int err) {
-  return base::Error::New(std::string(op) + " " + path + ": " + errnoText(err));
-}
 
 base::Result<std::optional<std::string>> ReadWholeFile(const std::string& path) {
   FileDescriptor f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};

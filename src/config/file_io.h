@@ -9,10 +9,6 @@
 
 namespace quarn::config {
 
-/// "<op> <path>: <reason>" with the system's reason for `err` in lower case
-/// ("open /x: permission denied").
-base::Error OSError(std::string_view op, const std::string& path, int err);
-
 /// The whole file; nullopt when it does not exist. Other failures: "open ..." or "read ...".
 base::Result<std::optional<std::string>> ReadWholeFile(const std::string& path);
 

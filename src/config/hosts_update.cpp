@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "config/config_dir.h"
+#include "base/os_error.h"
 #include "config/file_io.h"
 
 namespace quarn::config {
@@ -26,12 +27,12 @@ base::Result<HostsUpdate> HostsUpdate::Begin(std::string path) {
   // same reason.
   const std::string lock_path = path + ".lock";
   const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return base::Fail(OSError("lock", lock_path, errno));
+  if (fd < 0) return base::Fail(base::OSError("lock", lock_path, errno));
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int err = errno;
     ::close(fd);
-    return base::Fail(OSError("lock", lock_path, err));
+    return base::Fail(base::OSError("lock", lock_path, err));
   }
   auto hosts = LoadHostsFrom(std::move(path));
   if (!hosts) {

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <sstream>
 
+#include "base/os_error.h"
 #include "base/text.h"
 #include "quarn/app.h"
 #include "quarn/verify_contract.h"
@@ -88,7 +88,7 @@ base::Status verifySkillInstall(cli::Command& root, const std::string& cli_name)
     struct stat info {};
     if (::stat(((*home)->Path() + "/" + skill_dir + file).c_str(), &info) != 0) {
       return base::Fail("skill install missing " + std::string(file) + ": ~/" + skill_dir + file + ": " +
-                        base::ToLower(std::strerror(errno)));
+                        base::ErrnoText(errno));
     }
   }
   return {};

@@ -3,15 +3,13 @@
 #include <stdlib.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
+#include "base/os_error.h"
 #include "base/text.h"
 
 namespace quarn {
 namespace {
-
-std::string errnoText(int err) { return base::ToLower(std::strerror(err)); }
 
 std::string tempRoot() {
   const char* dir = std::getenv("TMPDIR");
@@ -26,7 +24,7 @@ base::Result<std::unique_ptr<ScopedTempDir>> ScopedTempDir::Create(std::string_v
   }
   std::string path = tempRoot() + "/" + std::string(prefix) + "XXXXXX";
   if (mkdtemp(path.data()) == nullptr) {
-    return base::Fail("create temporary directory in " + tempRoot() + ": " + errnoText(errno));
+    return base::Fail("create temporary directory in " + tempRoot() + ": " + base::ErrnoText(errno));
   }
   return std::unique_ptr<ScopedTempDir>(new ScopedTempDir(std::move(path)));
 }
@@ -42,7 +40,7 @@ base::Result<std::unique_ptr<ScopedEnvVar>> ScopedEnvVar::Set(std::string name, 
   const char* old = std::getenv(name.c_str());
   std::optional<std::string> previous = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
   if (setenv(name.c_str(), value.c_str(), 1) != 0) {
-    return base::Fail("set environment variable " + base::Quote(name) + ": " + errnoText(errno));
+    return base::Fail("set environment variable " + base::Quote(name) + ": " + base::ErrnoText(errno));
   }
   return std::unique_ptr<ScopedEnvVar>(new ScopedEnvVar(std::move(name), std::move(previous)));
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <new>
 #include <ostream>
@@ -10,6 +9,7 @@
 
 #include "base/json.h"
 #include "base/json_reformat.h"
+#include "base/os_error.h"
 #include "base/text.h"
 #include "base/yaml_writer.h"
 #include "runtime/table.h"
@@ -129,7 +129,7 @@ base::Status writeOutput(std::ostream& sink, std::string_view bytes) {
   sink.flush();
   if (sink) return {};
   const int err = errno;
-  return base::Fail("write output: " + (err != 0 ? base::ToLower(std::strerror(err)) : std::string("stream error")));
+  return base::Fail("write output: " + (err != 0 ? base::ErrnoText(err) : std::string("stream error")));
 }
 
 }  // namespace quarn::runtime
