@@ -1,10 +1,12 @@
 #include "base/sha256.h"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 
 #include <mutex>
 #include <optional>
+#include <utility>
+
+#include "base/shared_library.h"
 
 namespace quarn::base {
 namespace {
@@ -23,31 +25,21 @@ struct Loaded {
   std::optional<Error> error;
 };
 
-template <class F>
-void resolve(void* lib, const char* name, F& slot, std::optional<Error>& error) {
-  void* sym = ::dlsym(lib, name);
-  if (sym == nullptr) {
-    if (!error) error = Error::New(std::string("load libcrypto: missing symbol ") + name);
-    return;
-  }
-  slot = reinterpret_cast<F>(sym);
-}
-
 // Opened only by the commands that hash: linking it would make every start-up pay for it.
 Loaded load() {
   Loaded out;
-  void* lib = ::dlopen("libcrypto.so.3", RTLD_LAZY | RTLD_LOCAL);
-  if (lib == nullptr) {
-    const char* why = ::dlerror();
-    out.error = Error::New(std::string("load libcrypto: ") + (why != nullptr ? why : "unknown error"));
+  auto lib = SharedLibrary::Open("libcrypto.so.3", "libcrypto");
+  if (!lib) {
+    out.error = lib.error();
     return out;
   }
-  resolve(lib, "EVP_sha256", out.api.sha256, out.error);
-  resolve(lib, "EVP_MD_CTX_new", out.api.ctx_new, out.error);
-  resolve(lib, "EVP_MD_CTX_free", out.api.ctx_free, out.error);
-  resolve(lib, "EVP_DigestInit_ex", out.api.init, out.error);
-  resolve(lib, "EVP_DigestUpdate", out.api.update, out.error);
-  resolve(lib, "EVP_DigestFinal_ex", out.api.final, out.error);
+  lib->Resolve("EVP_sha256", out.api.sha256);
+  lib->Resolve("EVP_MD_CTX_new", out.api.ctx_new);
+  lib->Resolve("EVP_MD_CTX_free", out.api.ctx_free);
+  lib->Resolve("EVP_DigestInit_ex", out.api.init);
+  lib->Resolve("EVP_DigestUpdate", out.api.update);
+  lib->Resolve("EVP_DigestFinal_ex", out.api.final);
+  if (auto complete = lib->Check(); !complete) out.error = complete.error();
   return out;
 }
 
@@ -61,18 +53,39 @@ Result<const CryptoApi*> loadCrypto() {
 
 }  // namespace
 
-Result<std::string> Sha256Hex(std::span<const std::string_view> pieces) {
+Result<Sha256> Sha256::New() {
   auto api = loadCrypto();
   if (!api) return std::unexpected(api.error());
   const CryptoApi& c = **api;
   EVP_MD_CTX* ctx = c.ctx_new();
   if (ctx == nullptr) return Fail("sha-256: digest failed");
+  if (c.init(ctx, c.sha256(), nullptr) != 1) {
+    c.ctx_free(ctx);
+    return Fail("sha-256: digest failed");
+  }
+  return Sha256(&c, ctx);
+}
+
+Sha256::Sha256(Sha256&& other) noexcept : api_(other.api_), ctx_(std::exchange(other.ctx_, nullptr)) {}
+
+Sha256::~Sha256() {
+  if (ctx_ != nullptr) static_cast<const CryptoApi*>(api_)->ctx_free(static_cast<EVP_MD_CTX*>(ctx_));
+}
+
+Status Sha256::Update(std::string_view piece) {
+  const auto& c = *static_cast<const CryptoApi*>(api_);
+  if (ctx_ == nullptr || c.update(static_cast<EVP_MD_CTX*>(ctx_), piece.data(), piece.size()) != 1) {
+    return Fail("sha-256: digest failed");
+  }
+  return {};
+}
+
+Result<std::string> Sha256::FinishHex() {
+  const auto& c = *static_cast<const CryptoApi*>(api_);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  bool ok = c.init(ctx, c.sha256(), nullptr) == 1;
-  for (std::string_view p : pieces) ok = ok && c.update(ctx, p.data(), p.size()) == 1;
-  ok = ok && c.final(ctx, digest, &size) == 1;
-  c.ctx_free(ctx);
+  const bool ok = ctx_ != nullptr && c.final(static_cast<EVP_MD_CTX*>(ctx_), digest, &size) == 1;
+  if (ctx_ != nullptr) c.ctx_free(static_cast<EVP_MD_CTX*>(std::exchange(ctx_, nullptr)));
   if (!ok) return Fail("sha-256: digest failed");
   constexpr char kHex[] = "0123456789abcdef";
   std::string out;
@@ -81,6 +94,13 @@ Result<std::string> Sha256Hex(std::span<const std::string_view> pieces) {
     out += kHex[digest[i] & 0xF];
   }
   return out;
+}
+
+Result<std::string> Sha256Hex(std::span<const std::string_view> pieces) {
+  auto hash = Sha256::New();
+  if (!hash) return std::unexpected(hash.error());
+  for (std::string_view p : pieces) QUARN_TRY(hash->Update(p));
+  return hash->FinishHex();
 }
 
 }  // namespace quarn::base

@@ -1,9 +1,9 @@
 #include "http/curl_lib.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <optional>
+
+#include "base/shared_library.h"
 
 namespace quarn::http {
 namespace {
@@ -13,43 +13,33 @@ struct Loaded {
   std::optional<base::Error> error;
 };
 
-template <class F>
-void resolve(void* lib, const char* name, F& slot, std::optional<base::Error>& error) {
-  void* sym = ::dlsym(lib, name);
-  if (sym == nullptr) {
-    if (!error) error = base::Error::New(std::string("load libcurl: missing symbol ") + name);
-    return;
-  }
-  slot = reinterpret_cast<F>(sym);
-}
-
 Loaded load() {
   Loaded out;
-  // Lazy: functions of libcurl's dependencies that a run never calls are never bound.
-  void* lib = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
-  if (lib == nullptr) {
-    const char* why = ::dlerror();
-    out.error = base::Error::New(std::string("load libcurl: ") + (why != nullptr ? why : "unknown error"));
+  auto lib = base::SharedLibrary::Open("libcurl.so.4", "libcurl");
+  if (!lib) {
+    out.error = lib.error();
     return out;
   }
   CurlApi& a = out.api;
-  auto& e = out.error;
-  resolve(lib, "curl_global_init", a.global_init, e);
-  resolve(lib, "curl_easy_init", a.easy_init, e);
-  resolve(lib, "curl_easy_setopt", a.easy_setopt, e);
-  resolve(lib, "curl_easy_perform", a.easy_perform, e);
-  resolve(lib, "curl_easy_getinfo", a.easy_getinfo, e);
-  resolve(lib, "curl_easy_cleanup", a.easy_cleanup, e);
-  resolve(lib, "curl_easy_strerror", a.easy_strerror, e);
-  resolve(lib, "curl_slist_append", a.slist_append, e);
-  resolve(lib, "curl_slist_free_all", a.slist_free_all, e);
-  resolve(lib, "curl_url", a.url, e);
-  resolve(lib, "curl_url_set", a.url_set, e);
-  resolve(lib, "curl_url_get", a.url_get, e);
-  resolve(lib, "curl_url_cleanup", a.url_cleanup, e);
-  resolve(lib, "curl_url_strerror", a.url_strerror, e);
-  resolve(lib, "curl_free", a.free, e);
-  if (e) return out;
+  lib->Resolve("curl_global_init", a.global_init);
+  lib->Resolve("curl_easy_init", a.easy_init);
+  lib->Resolve("curl_easy_setopt", a.easy_setopt);
+  lib->Resolve("curl_easy_perform", a.easy_perform);
+  lib->Resolve("curl_easy_getinfo", a.easy_getinfo);
+  lib->Resolve("curl_easy_cleanup", a.easy_cleanup);
+  lib->Resolve("curl_easy_strerror", a.easy_strerror);
+  lib->Resolve("curl_slist_append", a.slist_append);
+  lib->Resolve("curl_slist_free_all", a.slist_free_all);
+  lib->Resolve("curl_url", a.url);
+  lib->Resolve("curl_url_set", a.url_set);
+  lib->Resolve("curl_url_get", a.url_get);
+  lib->Resolve("curl_url_cleanup", a.url_cleanup);
+  lib->Resolve("curl_url_strerror", a.url_strerror);
+  lib->Resolve("curl_free", a.free);
+  if (auto complete = lib->Check(); !complete) {
+    out.error = complete.error();
+    return out;
+  }
   // The library stays loaded for the life of the process.
   if (CURLcode rc = a.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
     out.error = base::Error::New("load libcurl: global init failed (code " + std::to_string(rc) + ")");
