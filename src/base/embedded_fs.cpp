@@ -29,7 +29,7 @@ const EmbeddedFS::Tree& EmbeddedFS::tree() const {
     for (EmbeddedFile& f : loader_()) {
       // Each missing parent becomes a directory of its own parent.
       std::string child = f.path;
-      for (size_t slash = child.rfind('/'); ; slash = child.rfind('/')) {
+      for (size_t slash = child.rfind('/');; slash = child.rfind('/')) {
         const std::string parent = slash == std::string::npos ? "." : child.substr(0, slash);
         auto [it, fresh] = tree_.dirs.try_emplace(parent);
         it->second.insert(baseName(child));

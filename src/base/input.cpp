@@ -12,9 +12,7 @@
 namespace quarn::base {
 namespace {
 
-std::unexpected<Error> readFailure(int err) {
-  return Fail("read stdin: " + ErrnoText(err));
-}
+std::unexpected<Error> readFailure(int err) { return Fail("read stdin: " + ErrnoText(err)); }
 
 }  // namespace
 

@@ -19,7 +19,6 @@ namespace kelpa {
 /// are never detected. With a scope, sorted by the scope's first directory, then by id;
 /// without one, in registry order. Fails only as LoadHostSpec does.
 [[nodiscard]] quarn::base::Result<std::vector<Host>> DetectHosts(const std::string& home, const std::string& cwd,
-                                                                 const std::string& hosts_file,
-                                                                 std::string_view scope);
+                                                                 const std::string& hosts_file, std::string_view scope);
 
 }  // namespace kelpa

@@ -8,9 +8,9 @@ extern const std::string_view kKelpaHostRegistry;
 namespace kelpa {
 namespace {
 
+using nlohmann::json;
 using quarn::base::Fail;
 using quarn::base::Result;
-using nlohmann::json;
 
 // Decodes the documented keys of one object; a missing or null key leaves the field empty,
 // unknown keys are ignored. `where` names the object in messages ("hosts[3]").

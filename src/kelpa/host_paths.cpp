@@ -38,8 +38,7 @@ const std::vector<std::string>& scopePaths(std::string_view scope, const Host& h
   return scope == kScopeUser ? host.user_skills_dirs : host.project_skills_dirs;
 }
 
-std::string canonicalScopePath(std::string_view scope, std::string_view home, std::string_view cwd,
-                               const Host& host) {
+std::string canonicalScopePath(std::string_view scope, std::string_view home, std::string_view cwd, const Host& host) {
   const auto& paths = scopePaths(scope, host);
   return paths.empty() ? "" : expandHostPath(paths.front(), home, cwd);
 }

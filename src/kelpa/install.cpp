@@ -62,7 +62,8 @@ std::string stampNow() {
 Result<InstallReport> installOrPlan(const InstallOptions& o, bool write) {
   auto bundle = ResolvedBundle::Resolve(o.bundle);
   if (!bundle) {
-    return emptyInstallReport({{.reason = o.bundle.Kind() == "github" ? "bundle-resolve-failed" : "invalid-skill-bundle"}});
+    return emptyInstallReport(
+        {{.reason = o.bundle.Kind() == "github" ? "bundle-resolve-failed" : "invalid-skill-bundle"}});
   }
   const SkillCheck skill = validateNormalizedSkill(bundle->files);
   if (!skill.ok) return emptyInstallReport({{.reason = skill.reason}});
@@ -117,8 +118,8 @@ Result<InstallResult> RunBundledSkillInstall(InstallOptions o) {
   if (!o.stdin_tty && in.IsCharacterDevice()) o.stdin_tty = true;
 
   InstallResult r;
-  auto scope = resolveWorkflowScope(in, out, o.scope, o.scope_explicit, o.prompt_scope, o.default_scope, o.yes,
-                                    o.stdin_tty);
+  auto scope =
+      resolveWorkflowScope(in, out, o.scope, o.scope_explicit, o.prompt_scope, o.default_scope, o.yes, o.stdin_tty);
   if (!scope) return std::unexpected(scope.error());
   if (scope->failed) {
     renderSelectionErrors(out, scope->failed->errors);

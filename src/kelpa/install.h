@@ -30,11 +30,11 @@ struct InstallOptions {
   std::string current_agent;
   Scope default_scope;  ///< the scope prompt's default; "" for "user"
   bool scope_explicit = false;
-  bool prompt_scope = false;   ///< ask for the scope when it was not given
-  std::istream* in = nullptr;  ///< answers; null for standard input
-  std::ostream* out = nullptr; ///< prompts, reasons and the summary; null for standard output
-  std::ostream* err = nullptr; ///< carried, never written to
-  Disk* disk = nullptr;        ///< the writes; null for the real file system
+  bool prompt_scope = false;    ///< ask for the scope when it was not given
+  std::istream* in = nullptr;   ///< answers; null for standard input
+  std::ostream* out = nullptr;  ///< prompts, reasons and the summary; null for standard output
+  std::ostream* err = nullptr;  ///< carried, never written to
+  Disk* disk = nullptr;         ///< the writes; null for the real file system
 };
 
 struct InstallResult {

@@ -26,8 +26,8 @@ bool decode(const json& doc, Metadata& m) {
     m.schema_version = it->get<int64_t>();
   }
   if (!readText(doc, "appId", m.app_id) || !readText(doc, "skillName", m.skill_name) ||
-      !readText(doc, "source", m.source) || !readText(doc, "hash", m.hash) ||
-      !readText(doc, "sourceId", m.source_id) || !readText(doc, "version", m.version)) {
+      !readText(doc, "source", m.source) || !readText(doc, "hash", m.hash) || !readText(doc, "sourceId", m.source_id) ||
+      !readText(doc, "version", m.version)) {
     return false;
   }
   auto prov = doc.find("provenance");

@@ -30,8 +30,7 @@ std::optional<Scope> parseScopeSelection(std::string_view answer, const Scope& f
 
 Result<Scope> promptScopeSelection(quarn::base::Input& in, std::ostream& out, const Scope& fallback) {
   for (;;) {
-    out << "Select install scope:\n  1. user\n  2. project\nScope (user/project) [" << fallback << "]: "
-        << std::flush;
+    out << "Select install scope:\n  1. user\n  2. project\nScope (user/project) [" << fallback << "]: " << std::flush;
     auto answer = readPromptLine(in);
     if (!answer) return std::unexpected(answer.error());
     if (auto scope = parseScopeSelection(*answer, fallback)) return *scope;
@@ -75,7 +74,8 @@ std::optional<std::vector<std::string>> parseAgentSelection(std::string_view ans
     const Host* match = nullptr;
     if (auto n = listedNumber(piece, offered.size())) match = &offered[*n];
     for (const Host& h : offered) {
-      if (match == nullptr && (h.id == piece || std::find(h.aliases.begin(), h.aliases.end(), piece) != h.aliases.end())) {
+      if (match == nullptr &&
+          (h.id == piece || std::find(h.aliases.begin(), h.aliases.end(), piece) != h.aliases.end())) {
         match = &h;
       }
     }
@@ -102,8 +102,8 @@ Result<InstallSelection> promptAgentSelection(quarn::base::Input& in, std::ostre
     if (!answer) return std::unexpected(answer.error());
     if (auto chosen = parseAgentSelection(*answer, offered)) {
       // Shown only on a terminal without --yes, so the choice is always confirmed.
-      return InstallSelection{.action = "install", .host_ids = std::move(*chosen), .detected = selection.detected,
-                              .confirm = true};
+      return InstallSelection{
+          .action = "install", .host_ids = std::move(*chosen), .detected = selection.detected, .confirm = true};
     }
     out << "Invalid agent selection.\n";
   }

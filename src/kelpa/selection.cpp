@@ -36,8 +36,7 @@ InstallSelection failure(std::vector<ReportError> errors) {
 InstallSelection failure(std::string reason) { return failure({{.reason = std::move(reason)}}); }
 
 // The agent the program runs inside, plus the host every agent can read from.
-InstallSelection currentAgentSelection(const std::string& current_agent, const std::vector<Host>& hosts,
-                                       bool confirm) {
+InstallSelection currentAgentSelection(const std::string& current_agent, const std::vector<Host>& hosts, bool confirm) {
   ResolvedHosts resolved = ResolveHosts("explicit", {current_agent}, hosts);
   std::vector<std::string> ids = hostIDList(resolved.hosts);
   const bool has_universal = std::find(ids.begin(), ids.end(), "universal") != ids.end();
@@ -54,8 +53,8 @@ InstallSelection currentAgentSelection(const std::string& current_agent, const s
 
 Result<InstallSelection> ResolveInstallSelection(const std::string& home, const std::string& cwd,
                                                  const std::string& hosts_file, const Scope& scope,
-                                                 const std::string& mode, const std::vector<std::string>& ids,
-                                                 bool yes, bool terminal, const std::string& current_agent) {
+                                                 const std::string& mode, const std::vector<std::string>& ids, bool yes,
+                                                 bool terminal, const std::string& current_agent) {
   auto hosts = LoadHostSpec(hosts_file);
   if (!hosts) return std::unexpected(hosts.error());
   const bool confirm = terminal && !yes;

@@ -1,8 +1,7 @@
 #include "kelpa/skill_writer.h"
 
-#include <signal.h>
-
 #include <fmt/format.h>
+#include <signal.h>
 
 #include "base/path.h"
 #include "kelpa/host_paths.h"

@@ -29,8 +29,7 @@ struct Targets {
 /// first candidate. A host without a directory for the scope gets an "unsupported-scope"
 /// record. Fails only as LoadHostSpec does.
 [[nodiscard]] quarn::base::Result<Targets> ResolveInstallTargets(const std::string& home, const std::string& cwd,
-                                                                 const std::string& hosts_file,
-                                                                 const std::string& mode,
+                                                                 const std::string& hosts_file, const std::string& mode,
                                                                  const std::vector<std::string>& ids,
                                                                  const Scope& scope, const std::string& skill_name);
 

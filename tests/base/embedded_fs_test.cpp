@@ -26,9 +26,9 @@ std::vector<std::string> walk(const EmbeddedFS& fs, std::string_view root, const
 TEST(EmbeddedFSTest, WalksEachDirectoryBeforeItsContentsInNameOrder) {
   EmbeddedFS fs = tree();
   // "a" sorts before "a.md", so its contents come before that file.
-  EXPECT_EQ(walk(fs, "skill"), (std::vector<std::string>{"skill/ 493", "skill/.git/ 493", "skill/.git/config 420",
-                                                         "skill/a/ 493", "skill/a/x.md 420", "skill/a.md 420",
-                                                         "skill/b.md 420"}));
+  EXPECT_EQ(walk(fs, "skill"),
+            (std::vector<std::string>{"skill/ 493", "skill/.git/ 493", "skill/.git/config 420", "skill/a/ 493",
+                                      "skill/a/x.md 420", "skill/a.md 420", "skill/b.md 420"}));
   EXPECT_EQ(walk(fs, "skill", ".git").size(), 6u);
   EXPECT_EQ(walk(fs, ".").front(), "./ 493");
   EXPECT_EQ(walk(fs, ".").size(), 9u);

@@ -60,14 +60,17 @@ class SkillInstall : public ::testing::Test {
     std::vector<std::string> contents;
     for (const auto& p : paths) contents.push_back(ReadFile(dir + "/" + p));
     std::vector<std::string_view> pieces;
-    for (size_t i = 0; i < paths.size(); ++i) pieces.insert(pieces.end(), {paths[i], {"\0", 1}, contents[i], {"\0", 1}});
+    for (size_t i = 0; i < paths.size(); ++i)
+      pieces.insert(pieces.end(), {paths[i], {"\0", 1}, contents[i], {"\0", 1}});
     return "sha256:" + base::Sha256Hex(pieces).value();
   }
   void expectInstalled(const std::string& dir) const {
     for (const char* f : kBundleFiles) EXPECT_TRUE(fs::is_regular_file(dir + "/" + f)) << dir << "/" << f;
-    EXPECT_EQ(ReadFile(dir + "/.kelpa.json"), "{\n  \"schemaVersion\": 1,\n  \"appId\": \"telvio\",\n"
-                                              "  \"skillName\": \"telvio\",\n  \"source\": \"bundled\",\n"
-                                              "  \"hash\": \"" + hashOf(dir) + "\"\n}\n");
+    EXPECT_EQ(ReadFile(dir + "/.kelpa.json"),
+              "{\n  \"schemaVersion\": 1,\n  \"appId\": \"telvio\",\n"
+              "  \"skillName\": \"telvio\",\n  \"source\": \"bundled\",\n"
+              "  \"hash\": \"" +
+                  hashOf(dir) + "\"\n}\n");
   }
 
   TempDir dir_;
@@ -109,16 +112,16 @@ TEST_F(SkillInstall, ProjectScopeFromWhatIsDetectedInTheWorkingDirectory) {
 }
 
 TEST_F(SkillInstall, AliasesNameTheirHostOnce) {
-  ProcessResult r = run({"skill", "install", "--scope", "project", "--agent", "roo-code", "--agent", "roo,kimi-code-cli",
-                         "--yes"});
+  ProcessResult r =
+      run({"skill", "install", "--scope", "project", "--agent", "roo-code", "--agent", "roo,kimi-code-cli", "--yes"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, line(cwd(".agents/skills/telvio"), "kimi-cli") + line(cwd(".roo/skills/telvio"), "roo"));
 }
 
 TEST_F(SkillInstall, SharedDirectoryOneCopySeveralHosts) {
   fs::create_directories(home(".agents/skills"));
-  ProcessResult r = run({"skill", "install", "--scope", "user", "--agent", "universal", "--agent", "cline",
-                         "--agent", "codex", "--yes"});
+  ProcessResult r = run(
+      {"skill", "install", "--scope", "user", "--agent", "universal", "--agent", "cline", "--agent", "codex", "--yes"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string dir = home(".agents/skills/telvio");
   EXPECT_EQ(r.out, line(dir, "universal") + line(dir, "cline") + line(dir, "codex"));
@@ -162,7 +165,8 @@ TEST_F(SkillInstall, ForeignDirectoriesAreConflictsUntilForced) {
          WriteFile(d + "/.kelpa.json", R"({"schemaVersion":1,"appId":"other","skillName":"telvio"})");
        }},
       {"a file", [](const std::string& d) { fs::create_directories(fs::path(d).parent_path()), WriteFile(d, "mine"); }},
-      {"a link", [this](const std::string& d) {
+      {"a link",
+       [this](const std::string& d) {
          fs::create_directories(fs::path(d).parent_path());
          fs::create_directories(cwd("mine"));
          fs::create_directory_symlink(cwd("mine"), d);
@@ -227,10 +231,14 @@ TEST_F(SkillInstall, ErrorLinesAndExitCodes) {
       {{"extra", "words"}, "", "kelpa: scope-selection-required\n", "Error: Agent selection failed.\n"},
       {{"--scope", ""}, "", "kelpa: agent-selection-required\n", "Error: Agent selection failed.\n"},
       {{"--yes"}, "", "kelpa: no-detected-hosts\n", "Error: Agent selection failed.\n"},
-      {{"--agent", "nope", "--agent", "Codex", "--yes"}, "", "kelpa: unknown-host\nkelpa: unknown-host\n",
+      {{"--agent", "nope", "--agent", "Codex", "--yes"},
+       "",
+       "kelpa: unknown-host\nkelpa: unknown-host\n",
        "Error: Agent selection failed.\n"},
       {{"--unknown"}, "", "", "Error: unknown flag: --unknown\n"},
-      {{"--scope", "user", "--agent", "codex", "--yes"}, ">/dev/full", "",
+      {{"--scope", "user", "--agent", "codex", "--yes"},
+       ">/dev/full",
+       "",
        "Error: write output: no space left on device\n"},
   };
   for (const Case& c : cases) {
@@ -259,7 +267,8 @@ TEST_F(SkillInstall, JsonErrorForm) {
   ProcessResult r = run({"skill", "install", "--scope", "nowhere", "-o", "json"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": \"Invalid install flags.\"\n  }\n}\n");
+  EXPECT_EQ(r.err,
+            "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": \"Invalid install flags.\"\n  }\n}\n");
   ProcessResult selection = run({"-o", "json", "skill", "install"});
   EXPECT_EQ(selection.out, "kelpa: scope-selection-required\n");
   EXPECT_NE(selection.err.find("\"message\": \"Agent selection failed.\""), std::string::npos);
@@ -326,7 +335,8 @@ TEST_F(SkillTerminal, ScopeAgentsAndConfirmation) {
   run.Type("p\n");
   ASSERT_TRUE(run.AwaitOut(kAgentsQuestion)) << run.Out();
   // Sorted by their first project directory: .agents/skills before .claude/skills.
-  EXPECT_NE(run.Out().find("Select agents:\n  1. Cursor (cursor)\n  2. Claude Code (claude-code)\n"), std::string::npos);
+  EXPECT_NE(run.Out().find("Select agents:\n  1. Cursor (cursor)\n  2. Claude Code (claude-code)\n"),
+            std::string::npos);
   run.Type("3\n");
   ASSERT_TRUE(run.AwaitOut("Invalid agent selection.\n")) << run.Out();
   run.Type("cursor, 2\n");
@@ -350,8 +360,8 @@ TEST_F(SkillTerminal, EndOfInputAtEachPrompt) {
   ASSERT_TRUE(run.AwaitOut("Proceed? [y/N] ")) << run.Out();
   run.Type("\x04");  // and the confirmation declines
   EXPECT_EQ(run.Wait(), 0) << run.Err();
-  EXPECT_EQ(run.Out(), std::string(kScopePrompt) + line(home(".claude/skills/telvio"), "claude-code") +
-                           "Proceed? [y/N] ");
+  EXPECT_EQ(run.Out(),
+            std::string(kScopePrompt) + line(home(".claude/skills/telvio"), "claude-code") + "Proceed? [y/N] ");
   expectNothingWritten();
 }
 
@@ -372,9 +382,15 @@ TEST_F(SkillTerminal, AClosedTerminalWritesNothing) {
   TerminalRun run({"skill", "install", "--scope", "user"}, env(), cwd());
   ASSERT_TRUE(run.AwaitOut(kAgentsQuestion));
   run.HangUp();
+  // The kernel reports the hang-up as the end of input, or as an input/output error when the
+  // read was already waiting: the prompt cancels, or the run ends with the read error.
   const int code = run.Wait();
-  EXPECT_EQ(code, 1) << run.Err();
-  EXPECT_EQ(run.Err(), "Error: read stdin: input/output error\n");
+  if (code == 0) {
+    EXPECT_EQ(run.Err(), "");
+  } else {
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(run.Err(), "Error: read stdin: input/output error\n");
+  }
   expectNothingWritten();
 }
 

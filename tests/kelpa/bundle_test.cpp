@@ -38,7 +38,8 @@ TEST(NormalizeTest, PathRules) {
     ASSERT_TRUE(kept) << dropped;
     EXPECT_FALSE(*kept) << dropped;
   }
-  for (const char* ok : {"SKILL.md", "a/b/c.md", ".hidden/x", "notes:x"}) EXPECT_TRUE(normalizeBundlePath(ok).value()) << ok;
+  for (const char* ok : {"SKILL.md", "a/b/c.md", ".hidden/x", "notes:x"})
+    EXPECT_TRUE(normalizeBundlePath(ok).value()) << ok;
   // The first of an invalid and an ignored segment decides.
   EXPECT_FALSE(normalizeBundlePath("a/../.git"));
 }
@@ -67,12 +68,9 @@ TEST(BundleTest, KindsAndTheirFailures) {
 
 TEST(BundleTest, FileSystemBundleBelowItsRoot) {
   auto fs = std::make_shared<const EmbeddedFS>([] {
-    return std::vector<EmbeddedFile>{{"telvio/SKILL.md", "s"},
-                                     {"telvio/references/a.md", "a"},
-                                     {"telvio/.git/HEAD", "h"},
-                                     {"telvio/notes.swp", "n"},
-                                     {"telvio.md", "outside"},
-                                     {"other/x.md", "x"}};
+    return std::vector<EmbeddedFile>{{"telvio/SKILL.md", "s"},  {"telvio/references/a.md", "a"},
+                                     {"telvio/.git/HEAD", "h"}, {"telvio/notes.swp", "n"},
+                                     {"telvio.md", "outside"},  {"other/x.md", "x"}};
   });
   for (const char* root : {"telvio", "/telvio/", "telvio/"}) {
     auto b = ResolvedBundle::Resolve(FSBundle(fs, root));
@@ -119,7 +117,9 @@ TEST(BundleTest, DirectoryBundleSkipsLinksAndIgnoredNames) {
   }
 }
 
-SkillCheck check(const std::string& skill_md) { return validateNormalizedSkill(normalizeSkillFiles({{"SKILL.md", skill_md, 0}}).value()); }
+SkillCheck check(const std::string& skill_md) {
+  return validateNormalizedSkill(normalizeSkillFiles({{"SKILL.md", skill_md, 0}}).value());
+}
 
 TEST(ValidateTest, FrontMatterCases) {
   struct Case {
@@ -157,16 +157,20 @@ TEST(ValidateTest, FrontMatterCases) {
 
 TEST(ValidateTest, NamesAndDescriptionLength) {
   for (const char* good : {"demo", "demo-2", "a1-b2-c3", "7"}) EXPECT_TRUE(isSkillName(good)) << good;
-  for (const char* bad : {"Demo", "-demo", "demo-", "demo--x", "demo_x", "", "dé"}) EXPECT_FALSE(isSkillName(bad)) << bad;
-  const auto withDescription = [](size_t n) { return "---\nname: demo\ndescription: " + std::string(n, 'd') + "\n---\n"; };
+  for (const char* bad : {"Demo", "-demo", "demo-", "demo--x", "demo_x", "", "dé"})
+    EXPECT_FALSE(isSkillName(bad)) << bad;
+  const auto withDescription = [](size_t n) {
+    return "---\nname: demo\ndescription: " + std::string(n, 'd') + "\n---\n";
+  };
   EXPECT_TRUE(check(withDescription(1024)).ok);
   EXPECT_FALSE(check(withDescription(1025)).ok);
 }
 
 TEST(ValidateTest, SkillMdMustBeAtTheRoot) {
   EXPECT_EQ(validateNormalizedSkill(normalizeSkillFiles({}).value()).reason, "missing-skill-md");
-  EXPECT_EQ(validateNormalizedSkill(normalizeSkillFiles({{"sub/SKILL.md", fixtures::SkillText("demo"), 0}}).value()).reason,
-            "missing-skill-md");
+  EXPECT_EQ(
+      validateNormalizedSkill(normalizeSkillFiles({{"sub/SKILL.md", fixtures::SkillText("demo"), 0}}).value()).reason,
+      "missing-skill-md");
 }
 
 TEST(ContentHashTest, PathsAndContentsCountModesDoNot) {

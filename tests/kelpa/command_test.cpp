@@ -1,12 +1,11 @@
 // The `skill` commands inside a command tree: flags, streams and the errors they end with.
-#include "kelpa/command/skill_command.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "fixtures.h"
+#include "kelpa/command/skill_command.h"
 
 namespace kelpa::command {
 namespace {
@@ -47,11 +46,12 @@ TEST_F(SkillCommandTest, TheGroupAloneShowsItsHelp) {
 
 TEST_F(SkillCommandTest, InstallFlagsInItsHelp) {
   Outcome o = run({"skill", "install", "--help"});
-  for (const char* line : {"      --agent stringArray   Target agent id. Repeat for multiple agents. Use '*' for all.\n",
-                           "      --dry-run             Show install plan without writing\n",
-                           "      --force               Overwrite unsafe target conflicts\n",
-                           "      --scope string        Install scope: user or project\n",
-                           "  -y, --yes                 Skip prompts and accept policy-selected targets\n"}) {
+  for (const char* line :
+       {"      --agent stringArray   Target agent id. Repeat for multiple agents. Use '*' for all.\n",
+        "      --dry-run             Show install plan without writing\n",
+        "      --force               Overwrite unsafe target conflicts\n",
+        "      --scope string        Install scope: user or project\n",
+        "  -y, --yes                 Skip prompts and accept policy-selected targets\n"}) {
     EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
   }
 }

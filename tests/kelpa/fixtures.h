@@ -19,7 +19,6 @@ class Places {
   }
   [[nodiscard]] std::string Home(const std::string& rel = "") const { return below("home", rel); }
   [[nodiscard]] std::string Cwd(const std::string& rel = "") const { return below("work", rel); }
-  [[nodiscard]] std::string Root() const { return dir_.Path(); }
 
   static void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
   /// Writes a file, creating its parents.

@@ -89,12 +89,14 @@ TEST_F(GitHubBundleTest, ABranchResolvedToItsCommit) {
   EXPECT_EQ(b->source, "github");
   EXPECT_EQ(b->source_id, "github:o/r/skills/demo");
   EXPECT_EQ(b->version, "main");
-  EXPECT_EQ(b->provenance, (std::map<std::string, std::string>{{"owner", "o"}, {"repo", "r"}, {"path", "skills/demo"},
-                                                                {"ref", "main"}, {"resolvedCommit", "c0ffee"}}));
+  EXPECT_EQ(
+      b->provenance,
+      (std::map<std::string, std::string>{
+          {"owner", "o"}, {"repo", "r"}, {"path", "skills/demo"}, {"ref", "main"}, {"resolvedCommit", "c0ffee"}}));
   EXPECT_EQ(github_.Targets(),
             (std::vector<std::string>{"/api/repos/o/r/commits/main", "/api/repos/o/r/git/trees/t1?recursive=1",
-                                      "/raw/o/r/c0ffee/skills/demo/SKILL.md", "/raw/o/r/c0ffee/skills/demo/bin/run%20me",
-                                      "/raw/o/r/c0ffee/skills/demo/link"}));
+                                      "/raw/o/r/c0ffee/skills/demo/SKILL.md",
+                                      "/raw/o/r/c0ffee/skills/demo/bin/run%20me", "/raw/o/r/c0ffee/skills/demo/link"}));
   for (const auto& r : github_.Server().Requests()) {
     EXPECT_EQ(r.Header("User-Agent"), "kelpa");
     EXPECT_FALSE(r.HasHeader("Authorization"));
@@ -119,9 +121,13 @@ TEST_F(GitHubBundleTest, Failures) {
   github_.Answer("/api/repos/o/r/commits/empty", R"({"sha":"c1","commit":{}})");
   EXPECT_EQ(resolve("skills/demo", "empty").error().Message(), "invalid github commit");
   github_.Answer("/api/repos/o/r/commits/bad", R"({"sha":7})");
-  EXPECT_EQ(resolve("skills/demo", "bad").error().Message(), "read " + api + "/repos/o/r/commits/bad: sha is not a string");
+  EXPECT_EQ(resolve("skills/demo", "bad").error().Message(),
+            "read " + api + "/repos/o/r/commits/bad: sha is not a string");
   github_.Answer("/api/repos/o/r/commits/html", "<html>");
-  EXPECT_TRUE(resolve("skills/demo", "html").error().Message().starts_with("read " + api + "/repos/o/r/commits/html: parse error"));
+  EXPECT_TRUE(resolve("skills/demo", "html")
+                  .error()
+                  .Message()
+                  .starts_with("read " + api + "/repos/o/r/commits/html: parse error"));
 }
 
 TEST_F(GitHubBundleTest, AMissingRawFileEndsTheRead) {

@@ -101,8 +101,9 @@ TEST(HostRegistryTest, FilesThatCannotBeUsedSayWhy) {
   const std::string path = at.Cwd("hosts.json");
   EXPECT_EQ(LoadHostSpec(path).error().Message(), "open " + path + ": no such file or directory");
   const std::pair<std::string, std::string> cases[] = {
-      {"{", "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
-            "expected string literal"},
+      {"{",
+       "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
+       "expected string literal"},
       {"[]", "the document is not an object"},
       {R"({"schemaVersion": "1"})", "schemaVersion is not an integer"},
       {R"({"hosts": {}})", "hosts is not a list"},

@@ -44,8 +44,9 @@ TEST(AgentSelectorTest, AutoStarAndExplicit) {
     if (c.star_error.empty()) {
       EXPECT_TRUE(errors.empty());
     } else {
-      EXPECT_EQ(errors, (std::vector<ReportError>{
-                            {.flag = "agent", .reason = "agent-star-must-be-alone", .value = c.star_error}}));
+      EXPECT_EQ(
+          errors,
+          (std::vector<ReportError>{{.flag = "agent", .reason = "agent-star-must-be-alone", .value = c.star_error}}));
     }
   }
 }

@@ -113,14 +113,15 @@ TEST_F(InstallTest, DirectoriesThatAreNotOursAreConflicts) {
   };
   const Case cases[] = {
       {"no metadata", [](const std::string& d) { fixtures::Places::Write(d + "/SKILL.md", "mine"); }, "unmanaged"},
-      {"unreadable metadata", [](const std::string& d) { fixtures::Places::Write(d + "/.kelpa.json", "{"); }, "unmanaged"},
+      {"unreadable metadata", [](const std::string& d) { fixtures::Places::Write(d + "/.kelpa.json", "{"); },
+       "unmanaged"},
       {"a file", [](const std::string& d) { fixtures::Places::Write(d, "mine"); }, "unmanaged"},
       {"another owner",
        [this](const std::string& d) {
          fixtures::Places::MakeDir(d);
          auto files = normalizeSkillFiles(skill_).value();
          fixtures::Places::Write(d + "/.kelpa.json",
-                                R"({"appId":"other","hash":")" + contentHash(files).value() + R"("})");
+                                 R"({"appId":"other","hash":")" + contentHash(files).value() + R"("})");
        },
        "owner-mismatch"},
       {"a link to elsewhere",

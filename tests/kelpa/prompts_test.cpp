@@ -31,8 +31,8 @@ TEST(ReadPromptLineTest, StripsLineEndsKeepsOtherSpace) {
 
 TEST(ScopePromptTest, AnswersAndRepeats) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "project"}, {" 1 \n", "user"}, {"U\n", "user"}, {"user\n", "user"},
-      {"2\n", "project"}, {"P\n", "project"}, {" Project \n", "project"},
+      {"", "project"},    {" 1 \n", "user"},          {"U\n", "user"}, {"user\n", "user"}, {"2\n", "project"},
+      {"P\n", "project"}, {" Project \n", "project"},
   };
   for (const auto& [answer, want] : cases) EXPECT_EQ(parseScopeSelection(answer, "project"), want) << answer;
   EXPECT_EQ(parseScopeSelection("3", "user"), std::nullopt);
@@ -70,14 +70,17 @@ TEST(AgentPromptTest, ValidAnswers) {
 }
 
 TEST(AgentPromptTest, OffersRegistryHostsOnlyAndAsksAgain) {
-  InstallSelection choices{.action = "select-agents", .choices = {"claude-code", "unknown", "codex", "roo"},
-                           .detected = {"codex"}, .confirm = true};
+  InstallSelection choices{.action = "select-agents",
+                           .choices = {"claude-code", "unknown", "codex", "roo"},
+                           .detected = {"codex"},
+                           .confirm = true};
   std::istringstream s("01\n2\n");
   std::ostringstream out;
   Input in = Input::ForStream(s);
   auto chosen = promptAgentSelection(in, out, choices, kOffered);
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, (InstallSelection{.action = "install", .host_ids = {"codex"}, .detected = {"codex"}, .confirm = true}));
+  EXPECT_EQ(*chosen,
+            (InstallSelection{.action = "install", .host_ids = {"codex"}, .detected = {"codex"}, .confirm = true}));
   EXPECT_EQ(out.str(), std::string(kAgentPrompt) + "Invalid agent selection.\n" + kAgentPrompt);
 }
 
@@ -90,8 +93,8 @@ TEST(AgentPromptTest, EndOfInputChoosesNone) {
 }
 
 TEST(ConfirmationTest, OnlyYesProceeds) {
-  const std::pair<std::string, bool> cases[] = {{"y\n", true}, {" YES \n", true}, {"Y", true}, {"\n", false},
-                                                {"n\n", false}, {"yep\n", false}, {"", false}};
+  const std::pair<std::string, bool> cases[] = {{"y\n", true},  {" YES \n", true}, {"Y", true}, {"\n", false},
+                                                {"n\n", false}, {"yep\n", false},  {"", false}};
   for (const auto& [answer, want] : cases) {
     std::istringstream s(answer);
     std::ostringstream out;

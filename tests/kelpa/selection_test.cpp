@@ -76,20 +76,21 @@ TEST_F(SelectionTest, YesTakesWhatWasDetected) {
   EXPECT_EQ(select("", {}, true, true).errors, (std::vector<ReportError>{{.reason = "no-detected-hosts"}}));
   detectable({".codex", ".claude"});
   InstallSelection s = select("auto", {}, true, true);
-  EXPECT_EQ(s, (InstallSelection{.action = "install", .host_ids = {"codex", "claude-code"},
-                                 .detected = {"codex", "claude-code"}}));
+  EXPECT_EQ(s, (InstallSelection{
+                   .action = "install", .host_ids = {"codex", "claude-code"}, .detected = {"codex", "claude-code"}}));
 }
 
 TEST_F(SelectionTest, OnATerminalOneHostIsConfirmedSeveralAreOffered) {
   EXPECT_EQ(select("auto", {}, false, true).choices.size(), 72u);
   detectable({".claude"});
   EXPECT_EQ(select("auto", {}, false, true),
-            (InstallSelection{.action = "install", .host_ids = {"claude-code"}, .detected = {"claude-code"},
-                              .confirm = true}));
+            (InstallSelection{
+                .action = "install", .host_ids = {"claude-code"}, .detected = {"claude-code"}, .confirm = true}));
   detectable({".cursor"});
-  EXPECT_EQ(select("auto", {}, false, true),
-            (InstallSelection{.action = "select-agents", .choices = {"claude-code", "cursor"},
-                              .detected = {"claude-code", "cursor"}, .confirm = true}));
+  EXPECT_EQ(select("auto", {}, false, true), (InstallSelection{.action = "select-agents",
+                                                               .choices = {"claude-code", "cursor"},
+                                                               .detected = {"claude-code", "cursor"},
+                                                               .confirm = true}));
 }
 
 TEST_F(SelectionTest, StarAndExplicitIds) {
@@ -100,17 +101,20 @@ TEST_F(SelectionTest, StarAndExplicitIds) {
   EXPECT_EQ(select("explicit", {"roo-code", "codex", "roo"}, false, false),
             (InstallSelection{.action = "install", .host_ids = {"roo", "codex"}}));
   EXPECT_EQ(select("explicit", {"codex", "nope", "Codex"}, true, false),
-            (InstallSelection{.action = "error", .errors = {{.agent = "nope", .reason = "unknown-host"},
-                                                            {.agent = "Codex", .reason = "unknown-host"}}}));
+            (InstallSelection{.action = "error",
+                              .errors = {{.agent = "nope", .reason = "unknown-host"},
+                                         {.agent = "Codex", .reason = "unknown-host"}}}));
 }
 
 TEST_F(SelectionTest, TheCurrentAgentAndTheUniversalHost) {
   EXPECT_EQ(select("auto", {}, false, true, "roo-code"),
             (InstallSelection{.action = "install", .host_ids = {"roo", "universal"}, .confirm = true}));
-  EXPECT_EQ(select("", {}, true, false, "universal"), (InstallSelection{.action = "install", .host_ids = {"universal"}}));
-  EXPECT_EQ(select("auto", {}, false, true, "nope"),
-            (InstallSelection{.action = "error", .host_ids = {"universal"},
-                              .errors = {{.agent = "nope", .reason = "unknown-host"}}}));
+  EXPECT_EQ(select("", {}, true, false, "universal"),
+            (InstallSelection{.action = "install", .host_ids = {"universal"}}));
+  EXPECT_EQ(
+      select("auto", {}, false, true, "nope"),
+      (InstallSelection{
+          .action = "error", .host_ids = {"universal"}, .errors = {{.agent = "nope", .reason = "unknown-host"}}}));
   // Named agents take precedence over the current one.
   EXPECT_EQ(select("explicit", {"codex"}, true, false, "roo").host_ids, Ids{"codex"});
 }

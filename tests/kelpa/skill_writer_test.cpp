@@ -23,7 +23,9 @@ class FailingDisk : public Disk {
  public:
   FailingDisk(std::string op, std::vector<int> failing) : op_(std::move(op)), failing_(std::move(failing)) {}
 
-  Status MakeDirs(const std::string& dir) override { return failOr("mkdir", dir, [&] { return Disk::MakeDirs(dir); }); }
+  Status MakeDirs(const std::string& dir) override {
+    return failOr("mkdir", dir, [&] { return Disk::MakeDirs(dir); });
+  }
   Status WriteFile(const std::string& path, std::string_view data, uint32_t mode) override {
     return failOr("write", path, [&] { return Disk::WriteFile(path, data, mode); });
   }
@@ -121,7 +123,7 @@ TEST_F(SkillWriterTest, AFailedReplacementKeepsTheOldCopy) {
   installOld();
   // Every step before the new copy is in place: staging, each write, moving the old copy aside,
   // moving the new one in (the old copy is then moved back).
-  const std::pair<std::string, int> steps[] = {{"mkdir", 1}, {"mkdir", 2}, {"write", 1}, {"write", 2},
+  const std::pair<std::string, int> steps[] = {{"mkdir", 1}, {"mkdir", 2},  {"write", 1}, {"write", 2},
                                                {"write", 3}, {"rename", 1}, {"rename", 2}};
   for (const auto& [op, nth] : steps) {
     FailingDisk disk(op, {nth});

@@ -45,10 +45,10 @@ TEST_F(TargetsTest, ProjectScopeIsBelowTheWorkingDirectory) {
 
 TEST_F(TargetsTest, EveryHostInUserScopeLeavesTwoWithoutADirectory) {
   Targets t = targets("*", {}, "user");
-  EXPECT_EQ(t.errors, (std::vector<ReportError>{
-                          {.host_id = "eve", .reason = "unsupported-scope", .scope = "user", .skill_name = "demo"},
-                          {.host_id = "promptscript", .reason = "unsupported-scope", .scope = "user",
-                           .skill_name = "demo"}}));
+  EXPECT_EQ(t.errors,
+            (std::vector<ReportError>{
+                {.host_id = "eve", .reason = "unsupported-scope", .scope = "user", .skill_name = "demo"},
+                {.host_id = "promptscript", .reason = "unsupported-scope", .scope = "user", .skill_name = "demo"}}));
   EXPECT_TRUE(std::is_sorted(t.groups.begin(), t.groups.end(),
                              [](const TargetGroup& a, const TargetGroup& b) { return a.target_dir < b.target_dir; }));
 }

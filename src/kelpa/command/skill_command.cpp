@@ -12,7 +12,8 @@ namespace {
 // The command keeps its flags' storage and its options beside it.
 class InstallCommand final : public quarn::cli::Command {
  public:
-  explicit InstallCommand(Options options) : Command("install", "Install bundled Agent Skill"), options_(std::move(options)) {
+  explicit InstallCommand(Options options)
+      : Command("install", "Install bundled Agent Skill"), options_(std::move(options)) {
     quarn::cli::FlagSet& f = Flags();
     f.String("scope", "", "", "Install scope: user or project", &scope_);
     f.StringArray("agent", "", "Target agent id. Repeat for multiple agents. Use '*' for all.", &agents_);
@@ -63,9 +64,8 @@ class InstallCommand final : public quarn::cli::Command {
 std::unique_ptr<quarn::cli::Command> NewSkillCommand(Options options) {
   auto skill = std::make_unique<quarn::cli::Command>("skill", "Manage bundled Agent Skill");
   // Built when something looks inside the group: every other command's start-up skips it.
-  skill->SetChildrenLoader([options = std::move(options)](quarn::cli::Command& group) {
-    group.AddCommand(NewInstallCommand(options));
-  });
+  skill->SetChildrenLoader(
+      [options = std::move(options)](quarn::cli::Command& group) { group.AddCommand(NewInstallCommand(options)); });
   return skill;
 }
 
