@@ -33,6 +33,7 @@ struct HostOptions {
   RefreshAuthFunc refresh_auth;  ///< may be empty
   std::shared_ptr<Transport> transport;  ///< innermost transport instead of libcurl; `insecure` then has no effect
   bool insecure = false;  ///< skip TLS certificate verification
+  bool environment_proxy = false;  ///< honour the environment's proxy variables (not with `transport`)
   std::chrono::nanoseconds timeout{0};  ///< whole exchange, retries and waits included; 0 = 30 s
   std::map<std::string, std::string> headers;  ///< set last, so they override every other header
   bool debug = false;  ///< trace the exchange and retry waits

@@ -63,7 +63,8 @@ base::Result<Response> Client::Do(const Context& parent, Request req) const {
 
 Client HTTPClient(const HostOptions& options) {
   std::shared_ptr<Transport> chain =
-      options.transport ? options.transport : std::make_shared<CurlTransport>(options.insecure);
+      options.transport ? options.transport
+                        : std::make_shared<CurlTransport>(options.insecure, options.environment_proxy);
   const int retries = options.retries == 0 ? 3 : options.retries;
   if (retries > 0) {
     retryTransport::Options retry;

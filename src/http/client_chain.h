@@ -38,7 +38,7 @@ class Client {
 };
 
 /// A fresh client for `options`: options.transport or a new libcurl transport (honouring
-/// options.insecure), wrapped in a retryTransport unless options.retries < 0 (0 means 3
+/// options.insecure and options.environment_proxy), wrapped in a retryTransport unless options.retries < 0 (0 means 3
 /// retries of safe methods only, n > 0 means n retries of any method), wrapped in a
 /// debugTransport when options.debug; timeout options.timeout, or 30 s when it is 0.
 Client HTTPClient(const HostOptions& options);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ namespace {
 
 struct Transfer {
   const Context* ctx = nullptr;
+  const BodySink* sink = nullptr;
+  std::optional<base::Error> sink_error;  // why the sink refused a piece
   Response resp;
   std::vector<std::pair<std::string, std::string>> fields;  // of the last header block
   size_t header_bytes = 0;                                   // of all header blocks
@@ -97,6 +100,13 @@ void reserveFromContentLength(Transfer& t) {
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->sink != nullptr) {
+    if (auto taken = (*t->sink)(t->resp.status_code, std::string_view(data, size * count)); !taken) {
+      t->sink_error = taken.error();
+      return 0;  // ends the transfer as a failed write
+    }
+    return size * count;
+  }
   if (t->resp.body.empty()) reserveFromContentLength(*t);
   t->resp.body.append(data, size * count);
   return size * count;
@@ -219,6 +229,7 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
   CurlEasy& easy = *created;
   Transfer transfer;
   transfer.ctx = &ctx;
+  if (req.body_sink) transfer.sink = &req.body_sink;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   easy.Set(CURLOPT_ERRORBUFFER, errbuf);
@@ -229,9 +240,11 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
   // Redirects are followed by the client so that credentials never cross hosts.
   easy.Set(CURLOPT_FOLLOWLOCATION, 0L);
   easy.Set(CURLOPT_PROTOCOLS_STR, "http,https");
-  // Connect directly: proxy variables of the environment are not consulted.
-  easy.Set(CURLOPT_PROXY, "");
-  easy.Set(CURLOPT_NOPROXY, "*");
+  if (!environment_proxy_) {
+    // Connect directly: proxy variables of the environment are not consulted.
+    easy.Set(CURLOPT_PROXY, "");
+    easy.Set(CURLOPT_NOPROXY, "*");
+  }
   if (insecure_) {
     easy.Set(CURLOPT_SSL_VERIFYPEER, 0L);
     easy.Set(CURLOPT_SSL_VERIFYHOST, 0L);
@@ -279,6 +292,7 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
   easy.Set(CURLOPT_HTTPHEADER, headers.Get());
 
   CURLcode rc = easy.Perform();
+  if (transfer.sink_error) return base::Fail(*transfer.sink_error);
   if (rc != CURLE_OK) {
     const bool reading_body = transfer.resp.headers_at.has_value() && transfer.resp.status_code >= 200;
     return base::Fail(transportError(rc, errbuf, easy, ctx, reading_body));

@@ -5,13 +5,16 @@
 
 namespace quarn::http {
 
-/// Sends each request on a fresh libcurl handle (no connection reuse), never through a
-/// proxy from the environment, without following redirects, bounded by the context's
-/// deadline and aborted when it is cancelled. libcurl is loaded by the first call.
+/// Sends each request on a fresh libcurl handle (no connection reuse), without following
+/// redirects, bounded by the context's deadline and aborted when it is cancelled. libcurl
+/// is loaded by the first call.
 class CurlTransport final : public Transport {
  public:
-  /// `insecure` switches off TLS certificate and host name verification.
-  explicit CurlTransport(bool insecure = false) : insecure_(insecure) {}
+  /// `insecure` switches off TLS certificate and host name verification. Connections go
+  /// direct unless `environment_proxy`: then the proxy variables of the environment
+  /// (http_proxy, https_proxy, all_proxy, no_proxy, as libcurl reads them) apply.
+  explicit CurlTransport(bool insecure = false, bool environment_proxy = false)
+      : insecure_(insecure), environment_proxy_(environment_proxy) {}
 
   /// Fails with a TransportError: kTLS errors read "tls: ...", kTimeout and kCanceled
   /// ones wrap ErrDeadlineExceeded() and ErrCanceled().
@@ -19,6 +22,7 @@ class CurlTransport final : public Transport {
 
  private:
   bool insecure_;
+  bool environment_proxy_;
 };
 
 }  // namespace quarn::http

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,10 @@ class Header {
   Map fields_;
 };
 
+/// Takes a response body piece by piece, with the status of the answer it belongs to. An
+/// error it returns ends the exchange with that error.
+using BodySink = std::function<base::Status(int status, std::string_view piece)>;
+
 /// An outgoing request. The body is held in memory, so it can be sent again by
 /// retries and 307/308 redirects.
 struct Request {
@@ -49,6 +54,10 @@ struct Request {
   std::string url;  ///< absolute, query included
   Header header;
   std::optional<std::string> body;  ///< nullopt: no body
+  /// When set, response bodies (a redirect's too, told apart by its status) go here
+  /// instead of into Response::body, so a large download never sits in memory. Such an
+  /// exchange is not for the retry layer: the sink has already seen the first answer.
+  BodySink body_sink;
 };
 
 /// A received response with its whole body.
