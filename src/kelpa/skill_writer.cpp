@@ -20,8 +20,9 @@ Status stage(Disk& disk, const std::string& staging, const NormalizedFiles& file
   return st;
 }
 
-// Holds back the signals that end a process while the old directory is moved aside and the
-// new one moved in: an interrupt between the two moves would leave neither in place.
+// Holds back the signals that end a process while a skill directory is put in place: an
+// interrupt would leave a staging directory behind, or, between the two moves of a
+// replacement, neither the old directory nor the new one. The work is a few small files.
 class DeferredSignals {
  public:
   DeferredSignals() {
@@ -62,6 +63,7 @@ Status copySkillBundle(Disk& disk, const std::string& dir, const NormalizedFiles
 Status copyManagedSkill(Disk& disk, const std::string& target, const NormalizedFiles& files, const Metadata& metadata,
                         const std::string& stamp) {
   const std::string staging = target + ".kelpa-" + stamp;
+  DeferredSignals deferred;
   QUARN_TRY(stage(disk, staging, files, metadata));
   Status moved = disk.Rename(staging, target);
   if (!moved) (void)disk.RemoveAll(staging);
@@ -72,18 +74,16 @@ Status replaceManagedSkill(Disk& disk, const std::string& target, const Normaliz
                            const Metadata& metadata, const std::string& stamp) {
   const std::string staging = target + ".kelpa-" + stamp;
   const std::string backup = staging + "-backup";
+  DeferredSignals deferred;
   QUARN_TRY(stage(disk, staging, files, metadata));
-  {
-    DeferredSignals deferred;
-    if (Status aside = disk.Rename(target, backup); !aside) {
-      (void)disk.RemoveAll(staging);
-      return aside;
-    }
-    if (Status in = disk.Rename(staging, target); !in) {
-      (void)disk.RemoveAll(staging);
-      if (!exists(target) && exists(backup)) (void)disk.Rename(backup, target);
-      return in;
-    }
+  if (Status aside = disk.Rename(target, backup); !aside) {
+    (void)disk.RemoveAll(staging);
+    return aside;
+  }
+  if (Status in = disk.Rename(staging, target); !in) {
+    (void)disk.RemoveAll(staging);
+    if (!exists(target) && exists(backup)) (void)disk.Rename(backup, target);
+    return in;
   }
   return disk.RemoveAll(backup);
 }

@@ -2,6 +2,7 @@
 #include "kelpa/skill_writer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -148,6 +149,39 @@ TEST_F(SkillWriterTest, ABackupThatCannotBeRemovedIsTheErrorWithTheNewCopyInPlac
   auto st = replaceManagedSkill(disk, target_, files("new\n"), kMeta, "6");
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().Message(), "remove " + skills_ + "/demo.kelpa-6-backup: input/output error");
+  EXPECT_EQ(reference(), "new\n");
+}
+
+volatile sig_atomic_t interrupted = 0;
+
+// Records, at each rename, whether an interrupt raised during the write got through.
+class InterruptingDisk : public Disk {
+ public:
+  Status WriteFile(const std::string& path, std::string_view data, uint32_t mode) override {
+    raise(SIGINT);
+    return Disk::WriteFile(path, data, mode);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
+    seen_during.push_back(static_cast<int>(interrupted));
+    return Disk::Rename(from, to);
+  }
+  std::vector<int> seen_during;
+};
+
+TEST_F(SkillWriterTest, AnInterruptWaitsUntilTheDirectoryIsInPlace) {
+  installOld();
+  struct sigaction record {}, old {};
+  record.sa_handler = [](int) { interrupted = 1; };
+  sigaction(SIGINT, &record, &old);
+  InterruptingDisk disk;
+  interrupted = 0;
+  ASSERT_TRUE(replaceManagedSkill(disk, target_, files("new\n"), kMeta, "8"));
+  EXPECT_EQ(disk.seen_during, (std::vector<int>{0, 0}));
+  EXPECT_EQ(interrupted, 1);  // delivered once the new copy was in place
+  interrupted = 0;
+  ASSERT_TRUE(copyManagedSkill(disk, skills_ + "/other", files("new\n"), kMeta, "9"));
+  EXPECT_EQ(interrupted, 1);
+  sigaction(SIGINT, &old, nullptr);
   EXPECT_EQ(reference(), "new\n");
 }
 
