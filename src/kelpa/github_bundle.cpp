@@ -105,6 +105,7 @@ Result<std::string> getBytes(const std::string& url) {
   quarn::http::HostOptions options;
   options.timeout = std::chrono::seconds(30);
   options.retries = -1;
+  options.environment_proxy = true;
   const quarn::http::Client client = quarn::http::HTTPClient(options);
   quarn::http::Request req{.method = "GET", .url = url, .header = {}, .body = std::nullopt};
   req.header.Set("User-Agent", "kelpa");

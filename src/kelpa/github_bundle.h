@@ -20,7 +20,8 @@ namespace kelpa {
 /// `path` without leading and trailing "/".
 [[nodiscard]] std::string_view trimGitHubPath(std::string_view path);
 
-/// The body of a GET of `url` (User-Agent "kelpa", 30 seconds at most). Fails with
+/// The body of a GET of `url` (User-Agent "kelpa", 30 seconds at most, through the proxy the
+/// environment names, if any). Fails with
 /// "github request failed: <url>" for a status outside 200-299 and with "GET <url>: <cause>"
 /// when no answer came.
 [[nodiscard]] quarn::base::Result<std::string> getBytes(const std::string& url);

@@ -145,6 +145,20 @@ TEST_F(GitHubBundleTest, NobodyListening) {
   EXPECT_TRUE(b.error().Message().starts_with("GET http://127.0.0.1:")) << b.error().Message();
 }
 
+TEST_F(GitHubBundleTest, TheEnvironmentsProxyCarriesTheRequests) {
+  TestServer proxy;
+  proxy.Routes().Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 502; });
+  proxy.Start();
+  ScopedEnv http_proxy("http_proxy", proxy.URL());
+  ScopedEnv no_proxy("no_proxy", std::nullopt);
+  ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  const std::string commit = github_.Server().URL() + "/api/repos/o/r/commits/main";
+  EXPECT_EQ(resolve("skills/demo", "main").error().Message(), "github request failed: " + commit);
+  ASSERT_EQ(proxy.RequestCount(), 1u);
+  EXPECT_EQ(proxy.Requests()[0].target, commit);
+  EXPECT_EQ(github_.Server().RequestCount(), 0u);
+}
+
 TEST_F(GitHubBundleTest, InstalledWithItsProvenanceAndEachPassReadsTheBranchAgain) {
   github_.Commit("main");
   fixtures::Places at;
