@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/json.h"
+#include "base/percent_encoding.h"
 #include "base/text.h"
 #include "http/errors.h"
 
@@ -14,25 +15,6 @@ struct EncodedBody {
   std::string content_type;
 };
 
-// application/x-www-form-urlencoded escaping: unreserved bytes stay, space is "+".
-std::string queryEscape(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += c;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  return out;
-}
-
 struct BodyEncoder {
   base::Result<EncodedBody> operator()(std::monostate) const { return EncodedBody{}; }
   base::Result<EncodedBody> operator()(const BodyBytes& raw) const {
@@ -43,7 +25,7 @@ struct BodyEncoder {
     for (const auto& [key, values] : form) {
       for (const auto& value : values) {
         if (!out.empty()) out += '&';
-        out += queryEscape(key) + "=" + queryEscape(value);
+        out += base::EscapeQueryComponent(key) + "=" + base::EscapeQueryComponent(value);
       }
     }
     return EncodedBody{std::move(out), "application/x-www-form-urlencoded"};

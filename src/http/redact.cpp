@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json.h"
+#include "base/percent_encoding.h"
 #include "base/text.h"
 
 namespace quarn::http {
@@ -59,21 +60,9 @@ bool redactJSONAt(nlohmann::json& value, const std::string* last) {
   return changed;
 }
 
-std::string percentDecode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-               std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
+// A query name as the server reads it; a broken escape is judged as written.
+std::string decodedName(std::string_view raw) {
+  return base::UnescapeQueryComponent(raw).value_or(std::string(raw));
 }
 
 }  // namespace
@@ -146,7 +135,7 @@ std::string redactURLQuery(std::string_view url) {
     if (i < query.size() && query[i] != '&') continue;
     std::string_view pair = query.substr(start, i - start);
     size_t eq = pair.find('=');
-    if (eq != std::string_view::npos && eq + 1 < pair.size() && isSensitiveDebugName(percentDecode(pair.substr(0, eq)))) {
+    if (eq != std::string_view::npos && eq + 1 < pair.size() && isSensitiveDebugName(decodedName(pair.substr(0, eq)))) {
       out += pair.substr(0, eq + 1);
       out += kRedacted;
     } else {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/json.h"
+#include "base/percent_encoding.h"
 #include "base/text.h"
 #include "cli/flag_value.h"
 #include "runtime/dry_run.h"
@@ -143,7 +144,7 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
       }
       const std::string placeholder = "{" + p.name + "}";
       if (size_t at = target.find(placeholder); at != std::string::npos) {
-        target.replace(at, placeholder.size(), escapePathSegment(text));
+        target.replace(at, placeholder.size(), base::EscapePathSegment(text));
       }
       continue;
     }
