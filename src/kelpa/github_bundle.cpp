@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/json.h"
+#include "base/percent_encoding.h"
 #include "http/client.h"
 #include "http/client_chain.h"
 #include "kelpa/bundle_normalize.h"
@@ -67,28 +68,11 @@ std::string envBaseURL(const char* name, std::string_view fallback) {
   return std::string(v.empty() ? fallback : v);
 }
 
-std::string escapePathPart(std::string_view part) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  constexpr std::string_view kKept = "-_.~$&+:=@";
-  std::string out;
-  for (const char c : part) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || kKept.find(c) != kKept.npos) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-    }
-  }
-  return out;
-}
-
 std::string escapePath(std::string_view path) {
   std::string out;
   for (;;) {
     const size_t slash = path.find('/');
-    out += escapePathPart(path.substr(0, slash));
+    out += quarn::base::EscapePathSegment(path.substr(0, slash));
     if (slash == std::string_view::npos) return out;
     out += '/';
     path.remove_prefix(slash + 1);
@@ -120,9 +104,9 @@ Result<ResolvedBundle> resolveGitHubBundle(const GitHubBundleOptions& o) {
   if (o.owner.empty() || o.repo.empty() || path.empty() || o.ref.empty()) return Fail("invalid github bundle");
   const std::string api = envBaseURL("KELPA_GITHUB_API_BASE_URL", kAPIBase);
   const std::string raw = envBaseURL("KELPA_GITHUB_RAW_BASE_URL", kRawBase);
-  const std::string repo = escapePathPart(o.owner) + "/" + escapePathPart(o.repo);
+  const std::string repo = quarn::base::EscapePathSegment(o.owner) + "/" + quarn::base::EscapePathSegment(o.repo);
 
-  const std::string commit_url = api + "/repos/" + repo + "/commits/" + escapePathPart(o.ref);
+  const std::string commit_url = api + "/repos/" + repo + "/commits/" + quarn::base::EscapePathSegment(o.ref);
   auto commit = getJSON(commit_url);
   if (!commit) return std::unexpected(commit.error());
   auto sha = textAt(*commit, {"sha"}, commit_url);
@@ -131,7 +115,8 @@ Result<ResolvedBundle> resolveGitHubBundle(const GitHubBundleOptions& o) {
   if (!tree_sha) return std::unexpected(tree_sha.error());
   if (sha->empty() || tree_sha->empty()) return Fail("invalid github commit");
 
-  const std::string tree_url = api + "/repos/" + repo + "/git/trees/" + escapePathPart(*tree_sha) + "?recursive=1";
+  const std::string tree_url =
+      api + "/repos/" + repo + "/git/trees/" + quarn::base::EscapePathSegment(*tree_sha) + "?recursive=1";
   auto tree = getJSON(tree_url);
   if (!tree) return std::unexpected(tree.error());
   const json empty = json::array();
@@ -145,7 +130,8 @@ Result<ResolvedBundle> resolveGitHubBundle(const GitHubBundleOptions& o) {
     auto entry = treeEntry(item, tree_url);
     if (!entry) return std::unexpected(entry.error());
     if (entry->type != "blob" || !entry->path.starts_with(prefix)) continue;
-    auto contents = getBytes(raw + "/" + repo + "/" + escapePathPart(*sha) + "/" + escapePath(entry->path));
+    auto contents =
+        getBytes(raw + "/" + repo + "/" + quarn::base::EscapePathSegment(*sha) + "/" + escapePath(entry->path));
     if (!contents) return std::unexpected(contents.error());
     files.push_back({entry->path.substr(prefix.size()), std::move(*contents), entry->mode == "100755" ? 0755u : 0644u});
   }

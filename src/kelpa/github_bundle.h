@@ -12,10 +12,8 @@ namespace kelpa {
 /// The variable's value without trailing "/", or `fallback` when that leaves nothing.
 [[nodiscard]] std::string envBaseURL(const char* name, std::string_view fallback);
 
-/// One URL path segment: letters, digits and "-_.~$&+:=@" stay, every other byte becomes
-/// "%XX" (so "/" does too).
-[[nodiscard]] std::string escapePathPart(std::string_view part);
-/// Each "/"-separated segment escaped, joined by "/" again.
+/// Each "/"-separated segment escaped as a URL path segment (base::EscapePathSegment),
+/// joined by "/" again.
 [[nodiscard]] std::string escapePath(std::string_view path);
 /// `path` without leading and trailing "/".
 [[nodiscard]] std::string_view trimGitHubPath(std::string_view path);

@@ -193,9 +193,6 @@ TEST_F(GitHubBundleTest, InstalledWithItsProvenanceAndEachPassReadsTheBranchAgai
 }
 
 TEST(GitHubEscapeTest, SegmentsAndPaths) {
-  EXPECT_EQ(escapePathPart("release/1.0"), "release%2F1.0");
-  EXPECT_EQ(escapePathPart("a-b_c.d~e$f&g+h:i=j@k"), "a-b_c.d~e$f&g+h:i=j@k");
-  EXPECT_EQ(escapePathPart("a b;c,d?e#f%g\xC3\xA9"), "a%20b%3Bc%2Cd%3Fe%23f%25g%C3%A9");
   EXPECT_EQ(escapePath("skills/my skill/x?.md"), "skills/my%20skill/x%3F.md");
   EXPECT_EQ(trimGitHubPath("//a/b//"), "a/b");
 }
