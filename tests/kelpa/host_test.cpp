@@ -7,7 +7,8 @@
 #include <map>
 
 #include "fixtures.h"
-#include "support/process.h"
+
+extern const std::string_view kKelpaHostRegistry;
 
 namespace kelpa {
 namespace {
@@ -40,8 +41,8 @@ TEST(HostRegistryTest, BuiltInHoldsSeventyTwoHostsInIdOrder) {
   EXPECT_EQ(aliased, (std::vector<std::string>{"kimi-cli=kimi-code-cli", "roo=roo-code"}));
 }
 
-TEST(HostRegistryTest, TheRepositoryFileIsTheCompactDocument) {
-  const std::string text = quarn::testing::ReadFile(quarn::testing::SourceDir() + "/src/kelpa/hosts.json");
+TEST(HostRegistryTest, TheCompiledInDocumentIsTheCompactFile) {
+  const std::string_view text = kKelpaHostRegistry;
   EXPECT_EQ(text.size(), 13730u);
   EXPECT_TRUE(text.starts_with(R"({"$schema":"./hosts.schema.json","schemaVersion":1,"hosts":[{"id":"adal")"));
 }
