@@ -38,6 +38,11 @@ namespace quarn::base {
 /// `s` without leading and trailing white space (ASCII and Unicode White_Space).
 [[nodiscard]] std::string_view TrimSpace(std::string_view s);
 
+/// A library's sentence-case message in the lower-case style of ours: the first letter
+/// lowered when the second is lower case ("No such file" -> "no such file"), so that
+/// acronyms ("EOF", "SSL certificate problem") stay.
+[[nodiscard]] std::string LowerSentenceStart(std::string s);
+
 /// ASCII case mapping; other bytes are left alone.
 [[nodiscard]] std::string ToLower(std::string_view s);
 [[nodiscard]] std::string ToUpper(std::string_view s);

@@ -166,15 +166,6 @@ TransportErrorKind kindOf(CURLcode rc) {
   }
 }
 
-// libcurl's sentence-case text in the lower-case style of our messages, leaving
-// acronyms ("SSL certificate problem") alone.
-std::string lowerFirst(std::string s) {
-  if (s.size() > 1 && std::isupper(static_cast<unsigned char>(s[0])) && std::islower(static_cast<unsigned char>(s[1]))) {
-    s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  }
-  return s;
-}
-
 // Named CURLE_TOO_LARGE from libcurl 8.6 on; the library loaded may be newer than its headers.
 constexpr int kCurlTooLarge = 100;
 
@@ -199,7 +190,7 @@ base::Error transportError(CURLcode rc, const char* errbuf, const CurlEasy& easy
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
   if (isTLSFailure(rc)) return base::Error::Make<TransportError>(TransportErrorKind::kTLS, "tls: " + detail);
   const TransportErrorKind kind = reading_body ? TransportErrorKind::kRead : kindOf(rc);
-  return base::Error::Make<TransportError>(kind, lowerFirst(std::move(detail)));
+  return base::Error::Make<TransportError>(kind, base::LowerSentenceStart(std::move(detail)));
 }
 
 base::Error setupError(const std::string& what) {

@@ -127,6 +127,19 @@ TEST(CaseTest, AsciiOnly) {
   EXPECT_EQ(ToUpper("aBc-\xC3\xA9-z"), "ABC-\xC3\xA9-Z");
 }
 
+TEST(LowerSentenceStartTest, OnlyASentenceCaseWordIsLowered) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"No such file or directory", "no such file or directory"},
+      {"Truncated tar archive", "truncated tar archive"},
+      {"SSL certificate problem", "SSL certificate problem"},
+      {"EOF", "EOF"},
+      {"A", "A"},
+      {"", ""},
+      {"already lower", "already lower"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(LowerSentenceStart(in), want) << in;
+}
+
 TEST(SplitTest, Pieces) {
   using V = std::vector<std::string>;
   const std::tuple<std::string_view, std::string_view, V> cases[] = {

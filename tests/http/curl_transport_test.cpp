@@ -1,10 +1,10 @@
 #include "http/curl_transport.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "http/client_chain.h"
 #include "support/raw_server.h"
