@@ -26,6 +26,8 @@ struct CatalogCLI {
 struct CatalogOutputFormats {
   std::string default_format;
   std::vector<std::string> formats;
+  /// The root's flag that filters a response with a jq program; empty when it has none.
+  std::string filter_flag;
 };
 
 struct CatalogHTTP {

@@ -4,6 +4,7 @@
 
 #include "runtime/catalog_capabilities.h"
 #include "runtime/catalog_entry.h"
+#include "runtime/jq_filter.h"
 #include "runtime/output.h"
 
 namespace quarn::runtime {
@@ -46,6 +47,7 @@ Catalog BuildCatalog(const cli::Command& root, const std::string& name, const st
   catalog.cli.capabilities = normalizeCapabilities(capabilities);
   catalog.output.default_format = "table";
   catalog.output.formats = FormatterNames();
+  if (root.PersistentFlags().Lookup(kJqFlag) != nullptr) catalog.output.filter_flag = kJqFlag;
   walkCatalog(root, {}, include_hidden, catalog.commands);
   auto less = [](const CatalogCommand& a, const CatalogCommand& b) { return catalogPathLess(a.path, b.path); };
   // The walk visits children by name, which is already path order unless names repeat.

@@ -428,6 +428,7 @@ std::string CatalogJson(const Catalog& catalog, base::JsonLayout layout) {
   w.Key("default_format");
   w.String(catalog.output.default_format);
   w.Strings("formats", catalog.output.formats);
+  w.OptionalString("filter_flag", catalog.output.filter_flag);
   w.EndObject();
   w.Key("commands");
   w.BeginArray();

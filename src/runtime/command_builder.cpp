@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "runtime/catalog_entry.h"
+#include "runtime/jq_filter.h"
 #include "runtime/run_handler.h"
 #include "runtime/safe_input.h"
 #include "runtime/shortcuts.h"
@@ -69,7 +70,13 @@ void addControlFlags(OperationCommand& cmd) {
   if (m == "POST" || m == "PUT" || m == "DELETE" || m == "PATCH") {
     flags.Bool(controlFlagName(cmd, "wait"), "", false, "poll until long-running operation completes", &c.wait);
   }
-  flags.Bool(controlFlagName(cmd, "dry-run"), "", false, "print resolved request JSON without sending it", &c.dry_run);
+  c.dry_run_flag = controlFlagName(cmd, "dry-run");
+  flags.Bool(c.dry_run_flag, "", false, "print resolved request JSON without sending it", &c.dry_run);
+  // A parameter flag hides the root's flag of the same name, so the filter takes another.
+  if (hasOwnFlag(cmd, kJqFlag)) {
+    c.jq_flag = controlFlagName(cmd, kJqFlag);
+    flags.String(c.jq_flag, "", "", std::string(kJqFlagHelp), &c.jq);
+  }
 }
 
 }  // namespace

@@ -46,9 +46,14 @@ struct ControlFlags {
   std::vector<std::string> set;
   std::vector<std::string> set_str;
   bool dry_run = false;
+  std::string dry_run_flag = "dry-run";
   bool all = false;
   int64_t max_pages = 100;
   bool wait = false;
+  /// The jq program, and the name of the control flag taking it; that name stays empty (and
+  /// the root's flag serves) unless a parameter has taken the root flag's name.
+  std::string jq;
+  std::string jq_flag;
 };
 
 class OperationCommand final : public cli::Command {

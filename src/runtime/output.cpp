@@ -12,6 +12,7 @@
 #include "base/os_error.h"
 #include "base/text.h"
 #include "base/yaml_writer.h"
+#include "runtime/result_output.h"
 #include "runtime/table.h"
 
 namespace quarn::runtime {
@@ -22,12 +23,20 @@ class TableFormatter final : public Formatter {
   base::Status Format(std::ostream& sink, std::string_view body, const OutputHints& hints) const override {
     return renderTable(body, sink, hints);
   }
+  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
+                             const OutputHints&) const override {
+    return renderTableResults(results, sink);
+  }
 };
 
 class JSONFormatter final : public Formatter {
  public:
   base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
     return renderJSON(body, sink);
+  }
+  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
+                             const OutputHints&) const override {
+    return renderJSONResults(results, sink);
   }
 };
 
@@ -36,12 +45,20 @@ class YAMLFormatter final : public Formatter {
   base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
     return renderYAML(body, sink);
   }
+  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
+                             const OutputHints&) const override {
+    return renderYAMLResults(results, sink);
+  }
 };
 
 class RawFormatter final : public Formatter {
  public:
   base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
     return writeOutput(sink, body);
+  }
+  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
+                             const OutputHints&) const override {
+    return renderRawResults(results, sink);
   }
 };
 
@@ -59,6 +76,22 @@ const std::map<std::string, const Formatter*, std::less<>>& registry() {
 const std::set<std::string>& aliases() {
   static const std::set<std::string> a = {"yml"};
   return a;
+}
+
+// Runs `render` with the formatter named `format`; memory running out while it renders is
+// an error like any other.
+template <class Render>
+base::Status withFormatter(std::string_view format, Render render) {
+  const Formatter* formatter = LookupFormatter(format);
+  if (formatter == nullptr) {
+    return base::Fail("unknown output format: " + std::string(format) + " (supported: table|json|yaml|raw)");
+  }
+  try {
+    return render(*formatter);
+  } catch (const std::bad_alloc&) {
+    return base::Fail("response too large to format as " + std::string(format.empty() ? "table" : format) +
+                      " in the memory available (use -o raw)");
+  }
 }
 
 }  // namespace
@@ -85,16 +118,13 @@ std::vector<std::string> FormatterNames() {
 base::Status FormatOutput(std::string_view body, std::string_view format, std::ostream& sink,
                           const OutputHints& hints) {
   if (body.empty()) return {};
-  const Formatter* formatter = LookupFormatter(format);
-  if (formatter == nullptr) {
-    return base::Fail("unknown output format: " + std::string(format) + " (supported: table|json|yaml|raw)");
-  }
-  try {
-    return formatter->Format(sink, body, hints);
-  } catch (const std::bad_alloc&) {
-    return base::Fail("response too large to format as " + std::string(format.empty() ? "table" : format) +
-                      " in the memory available (use -o raw)");
-  }
+  return withFormatter(format, [&](const Formatter& f) { return f.Format(sink, body, hints); });
+}
+
+base::Status FormatResults(const std::vector<nlohmann::json>& results, std::string_view format, std::ostream& sink,
+                           const OutputHints& hints) {
+  if (results.empty()) return {};
+  return withFormatter(format, [&](const Formatter& f) { return f.FormatResults(sink, results, hints); });
 }
 
 base::Status renderJSON(std::string_view body, std::ostream& sink) {

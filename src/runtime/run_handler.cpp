@@ -5,23 +5,48 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "runtime/dry_run.h"
 #include "runtime/host_resolution.h"
 #include "runtime/invocation.h"
+#include "runtime/jq_filter.h"
 #include "runtime/operation_command.h"
 #include "runtime/output.h"
 #include "runtime/request_body.h"
 #include "runtime/safe_input.h"
 
 namespace quarn::runtime {
+namespace {
+
+// The --jq program compiled, so that one that does not compile is reported before anything
+// is sent; nullopt without a program.
+base::Result<std::optional<JqProgram>> compileFilter(const OperationCommand& cmd) {
+  const ControlFlags& control = cmd.Control();
+  const std::string flag = control.jq_flag.empty() ? std::string(kJqFlag) : control.jq_flag;
+  const std::string program = control.jq_flag.empty() ? rootString(cmd, kJqFlag) : control.jq;
+  if (program.empty()) return std::nullopt;
+  if (control.dry_run) {
+    return base::Fail("--" + flag + " cannot be used with --" + control.dry_run_flag +
+                      ": a dry run prints the request, not a response");
+  }
+  auto compiled = JqProgram::Compile(program);
+  if (!compiled) return base::Fail(compiled.error());
+  return std::optional<JqProgram>(std::move(*compiled));
+}
+
+}  // namespace
+
 base::Status runOperation(cli::Command& command, const std::vector<std::string>&) {
   auto& cmd = static_cast<OperationCommand&>(command);
   const CommandSpec& spec = cmd.Spec();
   const ControlFlags& control = cmd.Control();
   const bool has_body = spec.request_body.has_value();
 
+  auto filter = compileFilter(cmd);
+  if (!filter) return base::Fail(filter.error());
   QUARN_TRY(resolveSafeInputFlags(cmd, spec.params, cmd.Values()));
   QUARN_TRY(validateRequiredSafeParams(cmd, spec.params, has_body));
   const bool dry_run = control.dry_run;
@@ -62,7 +87,11 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
     writeDryRun(cmd.Out(), *result->dry_run);
     return {};
   }
-  return FormatOutput(result->body, rootString(cmd, "output"), std::cout, spec.output);
+  const std::string format = rootString(cmd, "output");
+  if (!*filter) return FormatOutput(result->body, format, std::cout, spec.output);
+  auto results = (*filter)->Run(result->body);
+  if (!results) return base::Fail(results.error());
+  return FormatResults(*results, format, std::cout, spec.output);
 }
 
 }  // namespace quarn::runtime

@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "runtime/column_preference.h"
 #include "runtime/output.h"
+#include "runtime/result_output.h"
 #include "runtime/table_aligner.h"
 #include "runtime/value_path.h"
 
@@ -105,6 +106,32 @@ base::Status renderTable(std::string_view body, std::ostream& sink, const Output
   if (rows.empty()) return renderJSON(body, sink);
   const std::vector<std::string> columns = chooseColumns(rows, hints);
   if (columns.empty()) return renderJSON(body, sink);
+  return writeTable(columns, rows, sink);
+}
+
+base::Status renderTableResults(const std::vector<json>& results, std::ostream& sink) {
+  TableRows rows;
+  TableRows objects;
+  for (const json& result : results) {
+    if (!result.is_array()) {
+      rows.push_back(&result);
+      continue;
+    }
+    for (const json& element : result) rows.push_back(&element);
+  }
+  for (const json* row : rows) {
+    if (row->is_object()) objects.push_back(row);
+  }
+  if (objects.empty()) {
+    // Cells without a field name: no header.
+    std::string lines;
+    for (const json* row : rows) lines += stringify(*row) + "\n";
+    return writeOutput(sink, lines);
+  }
+  // The program has chosen the fields: the operation's default columns describe the rows it
+  // replaced.
+  const std::vector<std::string> columns = pickColumns(objects);
+  if (columns.empty()) return renderJSONResults(results, sink);
   return writeTable(columns, rows, sink);
 }
 
@@ -210,13 +237,17 @@ base::Status writeTable(const std::vector<std::string>& columns, const TableRows
   auto writeLine = [&](auto cell) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) aligner.Write("\t");
-      aligner.Write(cell(columns[i]));
+      aligner.Write(cell(i));
     }
     aligner.Write("\n");
   };
-  writeLine([](const std::string& c) { return columnHeader(c); });
+  writeLine([&](std::size_t i) { return columnHeader(columns[i]); });
   for (const json* row : rows) {
-    writeLine([row](const std::string& c) { return lookupPath(*row, c); });
+    if (row->is_object()) {
+      writeLine([&](std::size_t i) { return lookupPath(*row, columns[i]); });
+    } else {
+      writeLine([&](std::size_t i) { return i == 0 ? stringify(*row) : std::string(); });
+    }
   }
   return writeOutput(sink, aligner.Flush());
 }

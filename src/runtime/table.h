@@ -23,6 +23,14 @@ using TableRows = std::vector<const nlohmann::json*>;
 /// nests too deep to format.
 [[nodiscard]] base::Status renderTable(std::string_view body, std::ostream& sink, const OutputHints& hints);
 
+/// The results of a --jq program as a table: each element of an array result is a row, any
+/// other result is one. The columns are picked from the object rows (pickColumns: the
+/// program chose the fields, so the operation's default columns do not apply); a row that
+/// is not an object shows its own cell text in the first column. Without any object row,
+/// each row's cell is written on a line of its own with no header; object rows without
+/// scalar fields fall back to renderJSONResults. Fails only when writing fails.
+[[nodiscard]] base::Status renderTableResults(const std::vector<nlohmann::json>& results, std::ostream& sink);
+
 /// The object elements of the array at `list_path`, of an "items" array, or of a top-level
 /// array; a lone object without "items" is its own single row.
 [[nodiscard]] TableRows extractRows(const nlohmann::json& value, const std::string& list_path);
@@ -51,7 +59,8 @@ void collectPaths(const nlohmann::json& value, const std::string& prefix, int li
 /// The last segment of `path` in upper case: metadata.creationTimestamp -> CREATIONTIMESTAMP.
 [[nodiscard]] std::string columnHeader(std::string_view path);
 
-/// The header line and one line per row, aligned with two blanks between columns.
+/// The header line and one line per row, aligned with two blanks between columns. A row that
+/// is not an object fills the first column with its own cell text.
 [[nodiscard]] base::Status writeTable(const std::vector<std::string>& columns, const TableRows& rows,
                                       std::ostream& sink);
 

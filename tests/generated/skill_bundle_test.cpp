@@ -116,6 +116,8 @@ TEST(SkillBundleTest, CatalogProtocolNamesItsCommands) {
                         "`--set-str key.path=value`",
                         "## Output",
                         "`-o json`",
+                        "`--jq '<program>'`",
+                        "`output.filter_flag`",
                         "## Auth",
                         "`telvio auth status --hostname <host>`",
                         "`$TELVIO_HOST`"}) {

@@ -59,7 +59,8 @@ TEST(CommandsCommand, JsonCatalogOfTheWholeTable) {
   const json c = json::parse(r.out);
   EXPECT_EQ(c["catalog_schema_version"], 11);
   EXPECT_EQ(c["cli"], json::parse(R"({"name":"telvio","version":"dev","capabilities":["skill.bundle"]})"));
-  EXPECT_EQ(c["output"], json::parse(R"({"default_format":"table","formats":["table","json","yaml","raw"]})"));
+  EXPECT_EQ(c["output"],
+            json::parse(R"({"default_format":"table","formats":["table","json","yaml","raw"],"filter_flag":"jq"})"));
   ASSERT_EQ(c["commands"].size(), 213u);
   std::vector<std::string> previous;
   int bodies = 0, schemas = 0;

@@ -17,7 +17,7 @@ TEST(Module, GroupsLeavesAndControlFlags) {
   auto root = NewApp(std::make_shared<config::Manifest>(*manifest));
   ASSERT_TRUE(generated::MountModules(*root));
 
-  int groups = 0, leaves = 0, body = 0, paged = 0, wait = 0, dry_run = 0, file_shorthand = 0;
+  int groups = 0, leaves = 0, body = 0, paged = 0, wait = 0, dry_run = 0, file_shorthand = 0, own_jq = 0;
   for (const auto& group : root->Commands()) {
     if (group->group_id != "modules") continue;
     ++groups;
@@ -30,6 +30,7 @@ TEST(Module, GroupsLeavesAndControlFlags) {
       paged += f.Lookup("all") != nullptr && f.Lookup("max-pages") != nullptr;
       wait += f.Lookup("wait") != nullptr;
       dry_run += f.Lookup("dry-run") != nullptr;
+      own_jq += f.Lookup("jq") != nullptr || f.Lookup("quarn-jq") != nullptr;
     }
   }
   EXPECT_EQ(groups, 29);
@@ -39,6 +40,9 @@ TEST(Module, GroupsLeavesAndControlFlags) {
   EXPECT_EQ(paged, 12);
   EXPECT_EQ(wait, 62 + 28 + 27 + 6);
   EXPECT_EQ(dry_run, 213);
+  // No parameter hides the root's --jq, so every leaf filters with it.
+  EXPECT_EQ(own_jq, 0);
+  EXPECT_NE(root->PersistentFlags().Lookup("jq"), nullptr);
 }
 
 }  // namespace

@@ -165,6 +165,10 @@ TEST(CatalogJson, RootRecordAndEmptyCatalog) {
   EXPECT_EQ(CatalogJson(catalog, JsonLayout::kIndented),
             "{\n  \"catalog_schema_version\": 11,\n  \"cli\": {\n    \"name\": \"app\"\n  },\n"
             "  \"output\": {\n    \"default_format\": \"table\",\n    \"formats\": []\n  },\n  \"commands\": []\n}");
+  catalog.output.filter_flag = "jq";
+  EXPECT_NE(CatalogJson(catalog, JsonLayout::kCompact)
+                .find(R"("output":{"default_format":"table","formats":[],"filter_flag":"jq"})"),
+            std::string::npos);
 }
 
 TEST(CatalogCommandFromJson, LenientAboutUnknownKeysAndNull) {

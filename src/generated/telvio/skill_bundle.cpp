@@ -116,6 +116,10 @@ When a flag has `input_modes`, prefer the safe modes:
 
 Use `-o json` for machine-readable output. The other formats are `table`, `yaml` and `raw`.
 
+- Keep large responses small with `--jq '<program>'`: the jq program runs on the response before it is formatted (also on the pages merged by `--all` and on the final body of `--wait`), for example `--jq '.data | length'` or `--jq '.data[] | {id, name}'`.
+- With `--jq`, `-o json` prints each result as its own document, `-o raw` prints one result a line with strings unquoted, and `-o table` makes a row of each object.
+- `--jq` cannot be combined with `--dry-run`; the catalog names the flag in `output.filter_flag`.
+
 ## Auth
 
 - When a command has `auth.required=true`, run `telvio auth status --hostname <host>` first.
