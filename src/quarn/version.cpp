@@ -18,6 +18,8 @@ void SetVersionDefaults(const std::string& version, const std::string& commit, c
 
 void SetBuildMetadata(const BuildMetadata& metadata) { g_metadata = metadata; }
 
+Version VersionDefaults() { return g_defaults; }
+
 Version VersionInfo() { return ResolveVersion(g_defaults, g_metadata); }
 
 Version ResolveVersion(Version v, const BuildMetadata& m) {

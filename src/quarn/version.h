@@ -26,6 +26,8 @@ struct Version {
 void SetVersionDefaults(const std::string& version, const std::string& commit, const std::string& date);
 void SetBuildMetadata(const BuildMetadata& metadata);
 
+/// The defaults as the build set them, without build metadata ("dev" for a version never given).
+Version VersionDefaults();
 /// The defaults, completed from build metadata where they are still unset.
 Version VersionInfo();
 /// The same resolution for explicit inputs.

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   quarn::RunOptions options;
   options.manifest = kEmbeddedManifest;
   options.mount = generated::MountModules;
+  options.version = TELVIO_BUILD_VERSION;
   options.args.assign(argv + 1, argv + argc);
   const int code = quarn::Run(options);
   // Everything the run wrote is flushed here; the exit handlers left would only free memory the
