@@ -36,5 +36,5 @@ function(telvio_add_test layer)
   target_include_directories(${layer}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   telvio_warnings(${layer}_tests)
   gtest_discover_tests(${layer}_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TELVIO_BIN=$<TARGET_FILE:telvio>;TELVIO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "TELVIO_BIN=$<TARGET_FILE:telvio>")
 endfunction()

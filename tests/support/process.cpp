@@ -96,10 +96,4 @@ std::string TelvioBinary() {
   return bin;
 }
 
-std::string SourceDir() {
-  const char* dir = std::getenv("TELVIO_SOURCE_DIR");
-  if (dir == nullptr) throw std::runtime_error("TELVIO_SOURCE_DIR is not set");
-  return dir;
-}
-
 }  // namespace quarn::testing

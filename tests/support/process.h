@@ -17,8 +17,7 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& env_overrides = {});
 
-/// The built program (from TELVIO_BIN) and the source tree (from TELVIO_SOURCE_DIR).
+/// The built program (from TELVIO_BIN).
 std::string TelvioBinary();
-std::string SourceDir();
 
 }  // namespace quarn::testing
