@@ -155,12 +155,15 @@ Result<InstallResult> RunBundledSkillInstall(InstallOptions o) {
   if (!plan) return std::unexpected(plan.error());
   r.plan = *plan;
   if (plan->NothingToDo() || o.dry_run) {
-    if (!plan->NothingToDo()) renderInstallSummary(out, *plan);
+    renderInstallSummary(out, *plan);
+    renderPlanProblems(out, *plan);
     r.result = std::move(*plan);
     r.dry_run = o.dry_run;
     return r;
   }
   if (!plan->conflicts.empty() || !plan->errors.empty()) {
+    // Nothing is written, and the user learns which target stands in the way and why.
+    renderPlanProblems(out, *plan);
     r.result = std::move(*plan);
     r.result.installed.clear();
     r.result.updated.clear();

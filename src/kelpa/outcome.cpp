@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "base/text.h"
+
 namespace kelpa {
 
 void renderSelectionErrors(std::ostream& out, const std::vector<ReportError>& errors) {
@@ -15,6 +17,19 @@ void renderInstallSummary(std::ostream& out, const InstallReport& report) {
         out << "  - " << row.skill_name << " -> " << row.target_dir << " (" << host << ")\n";
       }
     }
+  }
+}
+
+void renderPlanProblems(std::ostream& out, const InstallReport& report) {
+  for (const TargetStatus& conflict : report.conflicts) {
+    const TargetResult& row = conflict.target;
+    out << "  ! " << row.skill_name << " -> " << row.target_dir << " ("
+        << quarn::base::Join(summaryHosts(row), ", ") << "): " << conflict.reason << "\n";
+  }
+  for (const ReportError& e : report.errors) {
+    out << "kelpa: " << e.reason;
+    if (!e.host_id.empty()) out << " (" << e.host_id << ")";
+    out << "\n";
   }
 }
 

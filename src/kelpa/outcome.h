@@ -18,6 +18,11 @@ void renderSelectionErrors(std::ostream& out, const std::vector<ReportError>& er
 /// "  - <skill> -> <target dir> (<host>)".
 void renderInstallSummary(std::ostream& out, const InstallReport& report);
 
+/// Why a plan cannot be written, one line per record: each conflicting target as
+/// "  ! <skill> -> <target dir> (<hosts>): <reason>", then each error as
+/// "kelpa: <reason>" with " (<host>)" when it concerns one host.
+void renderPlanProblems(std::ostream& out, const InstallReport& report);
+
 struct WorkflowOutcome {
   bool ok = false;
   std::string kind;     ///< "ok", "canceled", "selection-error", "conflict" or "error"

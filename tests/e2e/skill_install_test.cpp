@@ -147,7 +147,7 @@ TEST_F(SkillInstall, EveryHostInProjectScope) {
 TEST_F(SkillInstall, EveryHostInUserScopeFails) {
   ProcessResult r = run({"skill", "install", "--scope", "user", "--agent", "*", "--yes"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, "kelpa: unsupported-scope (eve)\nkelpa: unsupported-scope (promptscript)\n");
   EXPECT_EQ(r.err, "Error: Installation failed.\n");
   EXPECT_TRUE(tree(home()).empty());
 }
@@ -156,21 +156,26 @@ TEST_F(SkillInstall, ForeignDirectoriesAreConflictsUntilForced) {
   struct Case {
     std::string name;
     std::function<void(const std::string&)> make;
+    std::string reason;
   };
   const Case cases[] = {
-      {"no metadata", [](const std::string& d) { fs::create_directories(d), WriteFile(d + "/SKILL.md", "mine"); }},
+      {"no metadata", [](const std::string& d) { fs::create_directories(d), WriteFile(d + "/SKILL.md", "mine"); },
+       "unmanaged"},
       {"another owner",
        [](const std::string& d) {
          fs::create_directories(d);
          WriteFile(d + "/.kelpa.json", R"({"schemaVersion":1,"appId":"other","skillName":"telvio"})");
-       }},
-      {"a file", [](const std::string& d) { fs::create_directories(fs::path(d).parent_path()), WriteFile(d, "mine"); }},
+       },
+       "owner-mismatch"},
+      {"a file", [](const std::string& d) { fs::create_directories(fs::path(d).parent_path()), WriteFile(d, "mine"); },
+       "unmanaged"},
       {"a link",
        [this](const std::string& d) {
          fs::create_directories(fs::path(d).parent_path());
          fs::create_directories(cwd("mine"));
          fs::create_directory_symlink(cwd("mine"), d);
-       }},
+       },
+       "symlink"},
   };
   const std::string dir = home(".claude/skills/telvio");
   for (const Case& c : cases) {
@@ -180,7 +185,7 @@ TEST_F(SkillInstall, ForeignDirectoriesAreConflictsUntilForced) {
     const auto before = tree(home());
     ProcessResult refused = run({"skill", "install", "--scope", "user", "--agent", "claude-code", "--yes"});
     EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.out, "  ! telvio -> " + dir + " (claude-code): " + c.reason + "\n");
     EXPECT_EQ(refused.err, "Error: Installation has conflicts.\n");
     EXPECT_EQ(tree(home()), before);
 

@@ -145,7 +145,7 @@ TEST_F(InstallTest, DirectoriesThatAreNotOursAreConflicts) {
     c.make(claude_);
     const std::vector<std::string> before = tree(at_.Home(".claude"));
     RunOutcome refused = run(options({"claude-code"}));
-    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.out, "  ! demo -> " + claude_ + " (claude-code): " + c.reason + "\n");
     EXPECT_EQ(refused.headline, "Installation has conflicts.");
     ASSERT_EQ(refused.result.result.conflicts.size(), 1u);
     EXPECT_EQ(refused.result.result.conflicts[0].reason, c.reason);
@@ -195,7 +195,8 @@ TEST_F(InstallTest, DryRunPrintsThePlanAndWritesNothing) {
 
   fixtures::Places::Write(claude_ + "/SKILL.md", "mine");
   RunOutcome conflicted = run(o);
-  EXPECT_EQ(conflicted.out, summary(at_.Home(".agents/skills/demo"), "codex"));
+  EXPECT_EQ(conflicted.out,
+            summary(at_.Home(".agents/skills/demo"), "codex") + "  ! demo -> " + claude_ + " (claude-code): unmanaged\n");
   EXPECT_EQ(conflicted.headline, "Installation has conflicts.");
   EXPECT_FALSE(fs::exists(at_.Home(".agents")));
 }
@@ -212,7 +213,7 @@ TEST_F(InstallTest, HostsSharingADirectoryGetOneCopy) {
 
 TEST_F(InstallTest, EveryHostInUserScopeFailsAndWritesNothing) {
   RunOutcome all = run(options({"*"}));
-  EXPECT_EQ(all.out, "");
+  EXPECT_EQ(all.out, "kelpa: unsupported-scope (eve)\nkelpa: unsupported-scope (promptscript)\n");
   EXPECT_EQ(all.headline, "Installation failed.");
   EXPECT_EQ(all.result.result.errors.size(), 2u);
   EXPECT_TRUE(all.result.result.installed.empty());
@@ -233,7 +234,7 @@ TEST_F(InstallTest, BundlesThatAreNotSkills) {
     RunOutcome r = run(options({"claude-code"}));
     EXPECT_EQ(r.headline, "Installation failed.") << reason;
     EXPECT_EQ(r.result.result.errors, (std::vector<ReportError>{{.reason = reason}}));
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "kelpa: " + reason + "\n");
   }
   InstallOptions o = options({"claude-code"});
   o.bundle = SkillBundle();
