@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "runtime/jq_input.h"
@@ -13,13 +15,17 @@ namespace {
 
 using nlohmann::json;
 
-// The text of a message the library hands over (a string, or any other value as compact
-// JSON); consumes `msg`.
-std::string messageText(const JqApi& api, jv msg) {
-  if (api.get_kind(msg) != JV_KIND_STRING) msg = api.dump_string(msg, 0);
-  std::string text(api.string_value(msg), static_cast<std::size_t>(api.string_length_bytes(api.copy(msg))));
-  api.free(msg);
+// The bytes of a string value (NULs included); consumes `s`.
+std::string takeString(const JqApi& api, jv s) {
+  std::string text(api.string_value(s), static_cast<std::size_t>(api.string_length_bytes(api.copy(s))));
+  api.free(s);
   return text;
+}
+
+// The text of a message the library hands over: a string, or any other value as compact
+// JSON; consumes `msg`.
+std::string messageText(const JqApi& api, jv msg) {
+  return takeString(api, api.get_kind(msg) == JV_KIND_STRING ? msg : api.dump_string(msg, 0));
 }
 
 std::string trimEnd(std::string s) {
@@ -59,12 +65,8 @@ class Converter {
         return true;
       case JV_KIND_NUMBER:
         return number(api_.number_value(v));
-      case JV_KIND_STRING: {
-        const auto size = static_cast<std::size_t>(api_.string_length_bytes(api_.copy(v)));
-        json s = std::string(api_.string_value(v), size);
-        api_.free(v);
-        return s;
-      }
+      case JV_KIND_STRING:
+        return takeString(api_, v);
       case JV_KIND_ARRAY:
         return container(v, depth, [&](json& out) {
           const int n = api_.array_length(api_.copy(v));
@@ -76,7 +78,7 @@ class Converter {
         return container(v, depth, [&](json& out) {
           out = json::object();
           for (int it = api_.object_iter(v); api_.object_iter_valid(v, it); it = api_.object_iter_next(v, it)) {
-            std::string key = messageText(api_, api_.object_iter_key(v, it));
+            std::string key = takeString(api_, api_.object_iter_key(v, it));
             out[std::move(key)] = Convert(api_.object_iter_value(v, it), depth + 1);
           }
         });
@@ -153,8 +155,8 @@ base::Result<std::vector<json>> JqProgram::Run(std::string_view body) {
   const JqInput input = ScanJqInput(body);
   const std::string_view text = input.repaired ? std::string_view(*input.repaired) : body;
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return base::Fail("jq: cannot read the response: " + std::to_string(text.size()) +
-                      " bytes are more than the library takes");
+    return base::Fail("jq: the response is too large for the library (" + std::to_string(text.size()) +
+                      " bytes, at most " + std::to_string(std::numeric_limits<int>::max()) + ")");
   }
   jv_parser* parser = api.parser_new(0);
   struct FreeParser {
@@ -184,8 +186,9 @@ base::Result<std::vector<json>> JqProgram::Run(std::string_view body) {
         return base::Fail("jq: a result nests deeper than " + std::to_string(base::kMaxJsonDepth) + " levels");
       }
     }
-    if (api.invalid_has_msg(api.copy(result)))
+    if (api.invalid_has_msg(api.copy(result))) {
       return base::Fail("jq: " + messageText(api, api.invalid_get_msg(result)));
+    }
     api.free(result);
     if (api.halted(state_->jq)) {
       jv message = api.get_error_message(state_->jq);

@@ -29,10 +29,12 @@ class JqProgram {
 
   /// The results of the program run on each JSON value of `body` in turn (none for an empty
   /// body), stopping where it halts. An integer literal of the body beyond 2^53 that a
-  /// result still carries keeps its digits (base::JsonInteger); other numbers are doubles.
-  /// Fails with "jq: cannot read the response: REASON" when the library does not read the
-  /// body as JSON, "jq: MESSAGE" for an error the program raises (the first one ends the
-  /// run), and "jq: a result nests deeper than 10000 levels".
+  /// result still carries keeps its digits (base::JsonInteger), unless another literal of
+  /// the body reads as the same double; other numbers are doubles. Fails with "jq: cannot
+  /// read the response: REASON" when the library does not read the body as JSON (it stops
+  /// at 256 levels of nesting), "jq: MESSAGE" for an error the program raises (the first one
+  /// ends the run), "jq: a result nests deeper than 10000 levels", and "jq: the response is
+  /// too large for the library (N bytes, at most 2147483647)".
   [[nodiscard]] base::Result<std::vector<nlohmann::json>> Run(std::string_view body);
 
  private:
