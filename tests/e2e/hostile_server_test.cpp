@@ -2,31 +2,23 @@
 // on its origin, the request goes out as shown, server text cannot rewrite the terminal.
 #include <gtest/gtest.h>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_server.h"
+#include "support/logged_in_platform.h"
 
 namespace quarn::testing {
 namespace {
 
-constexpr const char* kToken = "e2e-token";
-
-class HostileServer : public ::testing::Test {
+class HostileServer : public LoggedInPlatform {
  protected:
   void SetUp() override {
-    auto json = [](httplib::Response& res, int status, const std::string& body) {
-      res.status = status;
-      res.set_content(body, "application/json");
-    };
+    auto json = &LoggedInPlatform::Json;
     auto& r = server_.Routes();
     // A status location relative to the request's own path.
     r.Post("/api/v2/dashboards/6/clone", [json](const httplib::Request&, httplib::Response& res) {
       res.set_header("Location", "operations/op-6");
       json(res, 202, R"({"status":"accepted"})");
     });
-    r.Get("/api/v2/dashboards/6/operations/op-6", [json](const httplib::Request&, httplib::Response& res) {
-      json(res, 200, R"({"status":"done"})");
-    });
+    r.Get("/api/v2/dashboards/6/operations/op-6",
+          [json](const httplib::Request&, httplib::Response& res) { json(res, 200, R"({"status":"done"})"); });
     // A status location on another server, in the forms that once reached it.
     r.Post(R"(/api/v2/dashboards/(\d+)/clone)", [this, json](const httplib::Request& req, httplib::Response& res) {
       res.set_header("Location", steal_locations_.at(std::stoul(req.matches[1].str())));
@@ -38,25 +30,15 @@ class HostileServer : public ::testing::Test {
     r.Get("/api/v1/alerts", [json](const httplib::Request&, httplib::Response& res) { json(res, 200, "{}"); });
     r.Delete(".*", [json](const httplib::Request&, httplib::Response& res) { json(res, 204, ""); });
     other_.Routes().Get(".*", [json](const httplib::Request&, httplib::Response& res) { json(res, 200, "{}"); });
-    server_.Start();
+    StartLoggedIn();
     other_.Start();
     steal_locations_ = {"http://127.0.0.1:" + std::to_string(other_.Port()) + "/steal",
                         "//127.0.0.1:" + std::to_string(other_.Port()) + "/steal",
                         "http://localhost:" + std::to_string(server_.Port()) + "/steal"};
-    host_ = server_.URL();
-    WriteFile(dir_.Join("hosts.yml"), host_ + ":\n  auth_type: bearer\n  oauth_token: " + kToken + "\n");
   }
 
-  ProcessResult run(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), TelvioBinary());
-    return RunProcess(args, input, {"TELVIO_CONFIG_DIR=" + dir_.Path(), "TELVIO_HOST=" + host_});
-  }
-
-  TempDir dir_;
-  TestServer server_;
   TestServer other_;
   std::vector<std::string> steal_locations_;
-  std::string host_;
 };
 
 TEST_F(HostileServer, WaitResolvesARelativeLocationUnderTheRequestPath) {
@@ -66,7 +48,7 @@ TEST_F(HostileServer, WaitResolvesARelativeLocationUnderTheRequestPath) {
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].target, "/api/v2/dashboards/6/operations/op-6");
-  EXPECT_EQ(requests[1].Header("Authorization"), std::string("Bearer ") + kToken);
+  EXPECT_EQ(requests[1].Header("Authorization"), std::string("Bearer ") + kPlatformToken);
 }
 
 TEST_F(HostileServer, WaitNeverTakesTheCredentialToAnotherOrigin) {
@@ -101,17 +83,19 @@ TEST_F(HostileServer, ServerTextCannotRewriteTheTerminal) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.err, "Error: GET " + host_ + "/api/v1/channels/esc: HTTP 404: \\x1b[2J\\x1b]0;pwned\\agone\\x1b[31m\n");
 
-  WriteFile(dir_.Join("hosts.yml"),
-            host_ + ":\n  user: \"ev\\e[2Jil\\r\\nme\"\n  oauth_token: \"tok-\\e[31mxyz\\u00e9\\u00e9\\u00e9\\u00e9\"\n");
+  WriteFile(
+      dir_.Join("hosts.yml"),
+      host_ + ":\n  user: \"ev\\e[2Jil\\r\\nme\"\n  oauth_token: \"tok-\\e[31mxyz\\u00e9\\u00e9\\u00e9\\u00e9\"\n");
   auto status = run({"auth", "status"});
   EXPECT_EQ(status.exit_code, 0) << status.err;
-  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as ev\\x1b[2Jil\\r\\nme\n  ✓ Auth: bearer\n  ✓ Credential: ****éééé\n");
+  EXPECT_EQ(status.out,
+            host_ + "\n  ✓ Logged in as ev\\x1b[2Jil\\r\\nme\n  ✓ Auth: bearer\n  ✓ Credential: ****éééé\n");
 }
 
 TEST_F(HostileServer, SchemesMatchInAnyCase) {
   auto r = run({"alerts", "get-alerts", "--hostname", "HTTP://127.0.0.1:" + std::to_string(server_.Port()) + "/"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(server_.Requests().back().Header("Authorization"), std::string("Bearer ") + kToken);
+  EXPECT_EQ(server_.Requests().back().Header("Authorization"), std::string("Bearer ") + kPlatformToken);
 }
 
 TEST_F(HostileServer, TLSToAPlainHTTPServerSuggestsTheHTTPForm) {
@@ -121,8 +105,10 @@ TEST_F(HostileServer, TLSToAPlainHTTPServerSuggestsTheHTTPForm) {
     if (insecure) args.push_back("--insecure");
     auto r = run(args, "tok");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(r.err.ends_with("\n\nThe server does not speak TLS on this port.\n"
-                                "If it serves plain HTTP, re-run with --hostname http://" + host + "\n"))
+    EXPECT_TRUE(
+        r.err.ends_with("\n\nThe server does not speak TLS on this port.\n"
+                        "If it serves plain HTTP, re-run with --hostname http://" +
+                        host + "\n"))
         << r.err;
     EXPECT_EQ(r.err.find("--insecure"), std::string::npos) << r.err;
   }

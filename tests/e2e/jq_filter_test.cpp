@@ -1,22 +1,17 @@
 // --jq: responses cut down in place, run as a process against a local server.
 #include <gtest/gtest.h>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_server.h"
+#include "support/logged_in_platform.h"
 
 namespace quarn::testing {
 namespace {
 
 const std::string kWide = "123456789012345678901234567890";
 
-class JqFilter : public ::testing::Test {
+class JqFilter : public LoggedInPlatform {
  protected:
   void SetUp() override {
-    auto json = [](httplib::Response& res, int status, const std::string& body) {
-      res.status = status;
-      res.set_content(body, "application/json");
-    };
+    auto json = &LoggedInPlatform::Json;
     auto& r = server_.Routes();
     r.Get("/api/v1/alerts", [json](const httplib::Request&, httplib::Response& res) {
       json(
@@ -45,19 +40,8 @@ class JqFilter : public ::testing::Test {
     r.Get("/api/v2/operations/op-1", [json](const httplib::Request&, httplib::Response& res) {
       json(res, 200, R"({"status":"success","data":{"id":901,"title":"copy"}})");
     });
-    server_.Start();
-    host_ = server_.URL();
-    WriteFile(dir_.Join("hosts.yml"), host_ + ":\n  auth_type: bearer\n  oauth_token: e2e-token\n");
+    StartLoggedIn();
   }
-
-  ProcessResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), TelvioBinary());
-    return RunProcess(args, "", {"TELVIO_CONFIG_DIR=" + dir_.Path(), "TELVIO_HOST=" + host_});
-  }
-
-  TempDir dir_;
-  TestServer server_;
-  std::string host_;
 };
 
 TEST_F(JqFilter, SelectsAMember) {

@@ -1,16 +1,11 @@
 // Generated commands run as a process against a local server: requests, outputs, exit codes.
 #include <gtest/gtest.h>
-
 #include <yaml-cpp/yaml.h>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_server.h"
+#include "support/logged_in_platform.h"
 
 namespace quarn::testing {
 namespace {
-
-constexpr const char* kToken = "e2e-token";
 
 // Large pages: a million items of about 15 bytes each.
 constexpr int kLargePages = 8;
@@ -31,18 +26,16 @@ std::string largePage(int page) {
 }
 
 // A platform stand-in with the routes these tests need, and a config dir logged in to it.
-class Operations : public ::testing::Test {
+class Operations : public LoggedInPlatform {
  protected:
   void SetUp() override {
-    auto json = [](httplib::Response& res, int status, const std::string& body) {
-      res.status = status;
-      res.set_content(body, "application/json");
-    };
+    auto json = &LoggedInPlatform::Json;
     auto& r = server_.Routes();
     r.Get("/api/v1/alerts", [json](const httplib::Request&, httplib::Response& res) {
-      json(res, 200,
-           R"({"status":"success","data":[{"fingerprint":"f1","startsAt":"2026-01-01","endsAt":"","generatorURL":"u1",)"
-           R"("labels":{"alertname":"Ünïcode"}},{"fingerprint":"f22","startsAt":"2026-01-02","endsAt":"x","generatorURL":"u2"}]})");
+      json(
+          res, 200,
+          R"({"status":"success","data":[{"fingerprint":"f1","startsAt":"2026-01-01","endsAt":"","generatorURL":"u1",)"
+          R"("labels":{"alertname":"Ünïcode"}},{"fingerprint":"f22","startsAt":"2026-01-02","endsAt":"x","generatorURL":"u2"}]})");
     });
     // The domain id picks what a server may send.
     r.Get(R"(/api/v1/domains/(.*))", [json](const httplib::Request& req, httplib::Response& res) {
@@ -54,15 +47,12 @@ class Operations : public ::testing::Test {
       if (id == "deep") return json(res, 200, std::string(20000, '[') + std::string(20000, ']'));
       json(res, 200, R"({"id":12345678901234567890,"n":1000000,"b":"yes","s":"007","t":"a: b"})");
     });
-    r.Post("/api/v1/export_raw_data", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("a,b\n1,2\n", "text/csv");
-    });
-    r.Post("/api/v1/channels", [json](const httplib::Request& req, httplib::Response& res) {
-      json(res, 201, req.body);
-    });
-    r.Get("/api/v1/channels/404", [json](const httplib::Request&, httplib::Response& res) {
-      json(res, 404, R"({"error":"<boom> & bust"})");
-    });
+    r.Post("/api/v1/export_raw_data",
+           [](const httplib::Request&, httplib::Response& res) { res.set_content("a,b\n1,2\n", "text/csv"); });
+    r.Post("/api/v1/channels",
+           [json](const httplib::Request& req, httplib::Response& res) { json(res, 201, req.body); });
+    r.Get("/api/v1/channels/404",
+          [json](const httplib::Request&, httplib::Response& res) { json(res, 404, R"({"error":"<boom> & bust"})"); });
     // Pages numbered from 1 (absent means the first), two keys a page; the page size picks
     // what else a server may send.
     r.Get("/api/v2/gateway/ingestion_keys", [json](const httplib::Request& req, httplib::Response& res) {
@@ -86,26 +76,15 @@ class Operations : public ::testing::Test {
       res.set_header("Location", "/api/v2/operations/op-1");
       json(res, 202, R"({"status":"accepted"})");
     });
-    r.Get("/api/v2/operations/op-1", [json, polls = std::make_shared<int>(0)](const httplib::Request&,
-                                                                          httplib::Response& res) {
-      if (++*polls < 2) return json(res, 202, R"({"status":"running"})");
-      json(res, 200, R"({"status":"success","data":{"id":901}})");
-    });
-    server_.Start();
-    host_ = server_.URL();
-    WriteFile(dir_.Join("hosts.yml"), host_ + ":\n  auth_type: bearer\n  oauth_token: " + kToken + "\n");
-  }
-
-  ProcessResult run(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), TelvioBinary());
-    return RunProcess(args, input, {"TELVIO_CONFIG_DIR=" + dir_.Path(), "TELVIO_HOST=" + host_});
+    r.Get("/api/v2/operations/op-1",
+          [json, polls = std::make_shared<int>(0)](const httplib::Request&, httplib::Response& res) {
+            if (++*polls < 2) return json(res, 202, R"({"status":"running"})");
+            json(res, 200, R"({"status":"success","data":{"id":901}})");
+          });
+    StartLoggedIn();
   }
 
   RecordedRequest last() const { return server_.Requests().back(); }
-
-  TempDir dir_;
-  TestServer server_;
-  std::string host_;
 };
 
 TEST_F(Operations, TableIsTheDefaultOutput) {
@@ -117,7 +96,7 @@ TEST_F(Operations, TableIsTheDefaultOutput) {
             "x       f22          u2            2026-01-02\n");
   RecordedRequest req = last();
   EXPECT_EQ(req.target, "/api/v1/alerts");
-  EXPECT_EQ(req.Header("Authorization"), std::string("Bearer ") + kToken);
+  EXPECT_EQ(req.Header("Authorization"), std::string("Bearer ") + kPlatformToken);
   EXPECT_EQ(req.Header("Accept"), "application/json");
   EXPECT_EQ(req.Header("User-Agent"), "telvio");
 }
@@ -159,7 +138,8 @@ TEST_F(Operations, BodyFromSetAndFromStdin) {
   ASSERT_EQ(set.exit_code, 0) << set.err;
   EXPECT_EQ(last().body, R"({"email_configs":[{"to":"007"}],"name":"ops","webhook_configs":[{"max_alerts":5}]})");
   EXPECT_EQ(last().Header("Content-Type"), "application/json");
-  auto file = run({"channels", "create-channel", "-f", "-", "-o", "raw"}, R"({"name":"from-stdin","id":9007199254740993})");
+  auto file =
+      run({"channels", "create-channel", "-f", "-", "-o", "raw"}, R"({"name":"from-stdin","id":9007199254740993})");
   ASSERT_EQ(file.exit_code, 0) << file.err;
   EXPECT_EQ(last().body, R"({"name":"from-stdin","id":9007199254740993})");
 }
@@ -237,7 +217,8 @@ TEST_F(Operations, IntegersPast64BitsKeepTheirDigitsEverywhere) {
 TEST_F(Operations, StringsCutInsideAnEmojiAreShownNotDropped) {
   const std::string cut = "cut \xEF\xBF\xBD";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"authdomains", "get-auth-domain", "--id", "cut", "-o", "json"}, "[\n  {\n    \"name\": \"" + cut + "\"\n  }\n]\n"},
+      {{"authdomains", "get-auth-domain", "--id", "cut", "-o", "json"},
+       "[\n  {\n    \"name\": \"" + cut + "\"\n  }\n]\n"},
       {{"authdomains", "get-auth-domain", "--id", "cut"}, "NAME\n" + cut + "\n"},
       {{"gateway", "get-ingestion-keys", "--per_page", "1", "--all", "-o", "json"},
        "[\n  {\n    \"name\": \"" + cut + "\"\n  },\n  {\n    \"name\": \"b\"\n  }\n]\n"},
