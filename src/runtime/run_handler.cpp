@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -68,6 +67,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   inv.host = loaded->host;
   inv.options = loaded->options;
   inv.options.debug = rootBool(cmd, "debug");
+  inv.options.debug_out = &cmd.Err();
   inv.options.user_agent = cmd.Root().use;
   inv.dry_run = dry_run;
   inv.all = control.all;
@@ -88,10 +88,10 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
     return {};
   }
   const std::string format = rootString(cmd, "output");
-  if (!*filter) return FormatOutput(result->body, format, std::cout, spec.output);
+  if (!*filter) return FormatOutput(result->body, format, cmd.Out(), spec.output);
   auto results = (*filter)->Run(result->body);
   if (!results) return base::Fail(results.error());
-  return FormatResults(*results, format, std::cout, spec.output);
+  return FormatResults(*results, format, cmd.Out(), spec.output);
 }
 
 }  // namespace quarn::runtime

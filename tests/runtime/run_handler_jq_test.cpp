@@ -47,11 +47,11 @@ class ParameterNamedJq : public ::testing::Test {
     ASSERT_TRUE(BuildFlat(root_, "m", table_));
   }
 
-  // Runs the command; its response goes to standard output.
+  // Runs the command; its response goes to the command's output stream.
   std::pair<cli::harness::Outcome, std::string> run(std::vector<std::string> args) {
-    ::testing::internal::CaptureStdout();
     auto outcome = cli::harness::Exec(root_, std::move(args));
-    return {std::move(outcome), ::testing::internal::GetCapturedStdout()};
+    std::string out = outcome.out;
+    return {std::move(outcome), std::move(out)};
   }
 
   TempDir dir_;
