@@ -61,7 +61,7 @@ base::Result<Response> retryTransport::RoundTrip(const Context& ctx, const Reque
     if (attempt > 0) {
       const auto wait = retryBackoff(attempt, &*previous);
       const std::string prefix =
-          "[retry " + std::to_string(attempt) + '/' + std::to_string(options_.max_retries) + "] " + previous->status;
+          "[retry " + std::to_string(attempt) + '/' + std::to_string(options_.max_retries) + "] " + base::EscapeControls(previous->status);
       // A wait that would end past the deadline only trades the server's answer for a timeout.
       if (auto left = ctx.Remaining(); left && wait > *left) {
         previous->gave_up = gaveUp(wait, retryAfter(&*previous), ctx);
@@ -71,7 +71,7 @@ base::Result<Response> retryTransport::RoundTrip(const Context& ctx, const Reque
       if (options_.debug) {
         const std::string retry_after = previous->header.Get("Retry-After");
         debug_out << prefix << " - waiting " << base::FormatDuration(wait) << " ("
-                  << (retry_after.empty() ? std::string("backoff") : "Retry-After=" + retry_after) << ")\n"
+                  << (retry_after.empty() ? std::string("backoff") : "Retry-After=" + base::EscapeControls(retry_after)) << ")\n"
                   << std::flush;
       }
       if (options_.sleep) {

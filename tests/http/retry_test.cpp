@@ -136,6 +136,15 @@ TEST(RetryTransport, DebugLines) {
             "[retry 2/3] 503 Service Unavailable - waiting 2s (Retry-After=Wed, 21 Oct 2015 07:28:00 GMT)\n"
             "[retry 3/3] 502 Bad Gateway - waiting 4s (backoff)\n");
   EXPECT_EQ(rec.waits, (std::vector<std::chrono::nanoseconds>{7s, 2s, 4s}));
+
+  // The server's reason phrase and header reach a terminal escaped.
+  Response hostile = response(503, "\x1b[2J");
+  hostile.status = "503 \x1b]0;owned\x07";
+  inner->script = {hostile, response(200)};
+  inner->seen.clear();
+  out.str("");
+  ASSERT_TRUE(t.RoundTrip(kCtx, Request{"GET", "http://h/", {}, std::nullopt}));
+  EXPECT_EQ(out.str(), "[retry 1/3] 503 \\x1b]0;owned\\a - waiting 1s (Retry-After=\\x1b[2J)\n");
 }
 
 TEST(RetryTransport, AWaitThatWouldEndPastTheDeadlineIsNotTaken) {
