@@ -41,7 +41,7 @@ struct HostOptions {
   std::string user_agent;  ///< empty: no User-Agent header
   std::string accept;  ///< empty: "application/json"
   SleepFunc sleep;  ///< retry waits; empty = sleep on this thread (tests inject a recorder)
-  std::ostream* debug_out = nullptr;  ///< trace and retry lines; nullptr = standard error
+  std::ostream* err = nullptr;  ///< the command's error stream: trace, retry lines, progress; nullptr: none
 };
 
 /// No body, raw bytes (sent as they are, with Content-Type application/json), a form (sent

@@ -1,6 +1,6 @@
 #include "http/client_chain.h"
 
-#include <iostream>
+#include <ostream>
 
 #include "base/text.h"
 #include "http/curl_transport.h"
@@ -72,13 +72,12 @@ Client HTTPClient(const HostOptions& options) {
     retry.sleep = options.sleep;
     retry.debug = options.debug;
     retry.safe_methods_only = options.retries == 0;
-    retry.debug_out = options.debug_out;
+    retry.err = options.err;
     chain = std::make_shared<retryTransport>(std::move(chain), std::move(retry));
   }
   std::string credential_header = options.auth ? options.auth->HeaderName() : std::string();
-  if (options.debug) {
-    chain = std::make_shared<debugTransport>(std::move(chain), credential_header,
-                                             options.debug_out != nullptr ? *options.debug_out : std::cerr);
+  if (options.debug && options.err != nullptr) {
+    chain = std::make_shared<debugTransport>(std::move(chain), credential_header, *options.err);
   }
   const auto timeout = options.timeout.count() == 0 ? std::chrono::nanoseconds(std::chrono::seconds(30))
                                                      : options.timeout;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
+#include <ostream>
 #include <optional>
 #include <string>
 
@@ -55,7 +55,7 @@ std::chrono::nanoseconds retryBackoff(int attempt, const Response* previous) {
 }
 
 base::Result<Response> retryTransport::RoundTrip(const Context& ctx, const Request& req) {
-  std::ostream& debug_out = options_.debug_out != nullptr ? *options_.debug_out : std::cerr;
+  std::ostream* err = options_.debug ? options_.err : nullptr;
   std::optional<Response> previous;
   for (int attempt = 0;; ++attempt) {
     if (attempt > 0) {
@@ -65,12 +65,12 @@ base::Result<Response> retryTransport::RoundTrip(const Context& ctx, const Reque
       // A wait that would end past the deadline only trades the server's answer for a timeout.
       if (auto left = ctx.Remaining(); left && wait > *left) {
         previous->gave_up = gaveUp(wait, retryAfter(&*previous), ctx);
-        if (options_.debug) debug_out << prefix << " - " << previous->gave_up << '\n' << std::flush;
+        if (err != nullptr) *err << prefix << " - " << previous->gave_up << '\n' << std::flush;
         return std::move(*previous);
       }
-      if (options_.debug) {
+      if (err != nullptr) {
         const std::string retry_after = previous->header.Get("Retry-After");
-        debug_out << prefix << " - waiting " << base::FormatDuration(wait) << " ("
+        *err << prefix << " - waiting " << base::FormatDuration(wait) << " ("
                   << (retry_after.empty() ? std::string("backoff") : "Retry-After=" + base::EscapeControls(retry_after)) << ")\n"
                   << std::flush;
       }

@@ -23,9 +23,9 @@ class retryTransport final : public Transport {
   struct Options {
     int max_retries = 3;
     SleepFunc sleep;  ///< empty: sleep on the calling thread, woken early by the context
-    bool debug = false;  ///< writes "[retry i/n] ..." lines to debug_out
+    bool debug = false;  ///< writes "[retry i/n] ..." lines to err (when there is one)
     bool safe_methods_only = true;
-    std::ostream* debug_out = nullptr;  ///< nullptr: standard error
+    std::ostream* err = nullptr;  ///< nullptr: no lines
   };
 
   retryTransport(std::shared_ptr<Transport> inner, Options options)

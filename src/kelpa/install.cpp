@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <iostream>
+#include <sstream>
 
 #include "base/input.h"
 #include "kelpa/metadata.h"
@@ -112,9 +112,11 @@ Result<InstallReport> PlanBundledSkill(const InstallOptions& options) { return i
 Result<InstallReport> InstallBundledSkill(const InstallOptions& options) { return installOrPlan(options, true); }
 
 Result<InstallResult> RunBundledSkillInstall(InstallOptions o) {
-  std::ostream& out = o.out != nullptr ? *o.out : std::cout;
+  if (o.out == nullptr) return quarn::base::Fail("skill install: no output stream");
+  std::ostream& out = *o.out;
+  std::istringstream no_answers;
   // One reader for the whole run, so answers piped in together reach each prompt in turn.
-  quarn::base::Input in = quarn::base::Input::ForStream(o.in != nullptr ? *o.in : std::cin);
+  quarn::base::Input in = quarn::base::Input::ForStream(o.in != nullptr ? *o.in : no_answers);
   if (!o.stdin_tty && in.IsCharacterDevice()) o.stdin_tty = true;
 
   InstallResult r;

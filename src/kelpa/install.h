@@ -31,8 +31,8 @@ struct InstallOptions {
   Scope default_scope;  ///< the scope prompt's default; "" for "user"
   bool scope_explicit = false;
   bool prompt_scope = false;    ///< ask for the scope when it was not given
-  std::istream* in = nullptr;   ///< answers; null for standard input
-  std::ostream* out = nullptr;  ///< prompts, reasons and the summary; null for standard output
+  std::istream* in = nullptr;   ///< answers; null: none (end of input at once)
+  std::ostream* out = nullptr;  ///< prompts, reasons and the summary; required
   std::ostream* err = nullptr;  ///< carried, never written to
   Disk* disk = nullptr;         ///< the writes; null for the real file system
 };

@@ -20,8 +20,8 @@ inline constexpr int kDefaultMaxPages = 100;
 
 /// Seams of PaginateAll; the defaults are the real ones.
 struct PaginateHooks {
-  /// Receives "fetching page N, M items so far"; nullptr: standard error when it is a
-  /// terminal. No progress at all when options.debug is set.
+  /// Receives "fetching page N, M items so far"; nullptr: options.err when standard
+  /// error is a terminal. No progress at all when options.debug is set.
   ProgressSink* progress = nullptr;
 };
 

@@ -24,8 +24,8 @@ struct PollSettings {
   std::chrono::nanoseconds timeout{0};  ///< 0 or less: kPollTimeout
   /// The clock the limit is measured on; empty: the steady clock.
   std::function<std::chrono::steady_clock::time_point()> now;
-  /// Receives "waiting for the operation: N polls, Xs elapsed"; nullptr: standard error
-  /// when it is a terminal. No progress at all when options.debug is set.
+  /// Receives "waiting for the operation: N polls, Xs elapsed"; nullptr: options.err
+  /// when standard error is a terminal. No progress at all when options.debug is set.
   ProgressSink* progress = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <iostream>
+#include <ostream>
 
 namespace quarn::runtime {
 namespace {
@@ -27,10 +27,12 @@ std::unique_ptr<ProgressSink> NewTerminalProgress(int fd, std::ostream& out, boo
   return std::make_unique<TerminalProgress>(out);
 }
 
-ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::unique_ptr<ProgressSink>& owned) {
+ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::ostream* err,
+                             std::unique_ptr<ProgressSink>& owned) {
   if (debug) return nullptr;
   if (injected != nullptr) return injected;
-  owned = NewTerminalProgress(STDERR_FILENO, std::cerr, debug);
+  if (err == nullptr) return nullptr;
+  owned = NewTerminalProgress(STDERR_FILENO, *err, debug);
   return owned.get();
 }
 

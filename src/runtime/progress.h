@@ -51,8 +51,10 @@ class ProgressLine {
   ProgressSink* sink_;
 };
 
-/// The sink a loop uses: `injected` when given, else standard error when it is a
-/// terminal; none at all under debug. `owned` keeps a sink created here alive.
-ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::unique_ptr<ProgressSink>& owned);
+/// The sink a loop uses: `injected` when given, else the command's error stream `err` when
+/// standard error is a terminal; none at all under debug or without `err`. `owned` keeps a
+/// sink created here alive.
+ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::ostream* err,
+                             std::unique_ptr<ProgressSink>& owned);
 
 }  // namespace quarn::runtime

@@ -67,7 +67,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   inv.host = loaded->host;
   inv.options = loaded->options;
   inv.options.debug = rootBool(cmd, "debug");
-  inv.options.debug_out = &cmd.Err();
+  inv.options.err = &cmd.Err();
   inv.options.user_agent = cmd.Root().use;
   inv.dry_run = dry_run;
   inv.all = control.all;

@@ -262,7 +262,7 @@ TEST_F(RetryExchange, RetryAfterDecidesTheWait) {
 TEST_F(RetryExchange, DebugLineNamesStatusWaitAndReason) {
   std::ostringstream trace;
   opts_.debug = true;
-  opts_.debug_out = &trace;
+  opts_.err = &trace;
   ASSERT_TRUE(DoRawFull(kCtx, server_.URL(), "GET", "/429-7", {}, opts_));
   EXPECT_NE(trace.str().find("\n[retry 1/3] 429 Too Many Requests - waiting 7s (Retry-After=7)\n"), std::string::npos)
       << trace.str();
@@ -286,7 +286,7 @@ TEST_F(RetryExchange, AWaitPastTheTimeoutReportsTheLastAnswer) {
   opts_.timeout = 200ms;
   std::ostringstream trace;
   opts_.debug = true;
-  opts_.debug_out = &trace;
+  opts_.err = &trace;
   const auto start = std::chrono::steady_clock::now();
   auto r = DoRawFull(kCtx, server_.URL(), "GET", "/429-7", {}, opts_);
   ASSERT_FALSE(r);

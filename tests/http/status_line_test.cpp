@@ -29,7 +29,7 @@ TEST(StatusLine, ReasonPhraseAsSentOrStandard) {
     HostOptions o;
     o.retries = -1;
     o.debug = true;
-    o.debug_out = &trace;
+    o.err = &trace;
     auto r = DoRawFull(Context::Background(), server.URL(), "GET", "/", {}, o);
     EXPECT_NE(trace.str().find(c.want), std::string::npos) << c.line << "\n" << trace.str();
     EXPECT_NE(trace.str().find("< Content-Type: text/plain\n"), std::string::npos) << trace.str();

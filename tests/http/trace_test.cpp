@@ -92,7 +92,7 @@ TEST(DebugTransport, OneTraceAroundRetriesWithSecretsMasked) {
   HostOptions o;
   o.transport = fixed;
   o.debug = true;
-  o.debug_out = &out;
+  o.err = &out;
   o.sleep = [](std::chrono::nanoseconds) {};
   o.auth = std::make_shared<APIKeyAuth>("k", "X-Tenant");
   o.user_agent = "telvio";
@@ -119,7 +119,7 @@ TEST(DebugTransport, TransportErrorsAreTracedAndReturned) {
   const std::string url = "http://127.0.0.1:" + std::to_string(testing::UnusedPort());
   HostOptions o;
   o.debug = true;
-  o.debug_out = &out;
+  o.err = &out;
   o.auth = std::make_shared<BearerAuth>("secret-token");
   auto r = DoRawFull(kCtx, url, "GET", "/x", {}, o);
   ASSERT_FALSE(r);
@@ -147,7 +147,7 @@ class TraceExchange : public ::testing::Test {
     });
     server_.Start();
     opts_.debug = true;
-    opts_.debug_out = &out_;
+    opts_.err = &out_;
     // 5000 bytes of JSON whose secret member comes after the part shown.
     big_ = R"({"pad":")" + std::string(5000 - 34, 'x') + R"(","password":"hunter2"})";
   }

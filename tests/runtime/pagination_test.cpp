@@ -261,7 +261,7 @@ TEST_F(PaginateTest, ProgressCountsPagesAndItemsAndIsClearedAtTheEnd) {
   sink_.events.clear();
   options_.debug = true;
   std::ostringstream trace;
-  options_.debug_out = &trace;
+  options_.err = &trace;
   ASSERT_TRUE(paginate("GET", "/items", {}, "", 0, kOffset));
   EXPECT_TRUE(sink_.events.empty()) << "debug traces own standard error";
 }

@@ -362,7 +362,7 @@ TEST_F(PollTest, ProgressShowsPollsAndTimeAndIsCleared) {
   sink_.events.clear();
   std::ostringstream trace;
   options_.debug = true;
-  options_.debug_out = &trace;
+  options_.err = &trace;
   ASSERT_TRUE(poll("/ops/2"));
   EXPECT_EQ(sleeps_.size(), 5u);
   EXPECT_TRUE(sink_.events.empty()) << "debug traces own standard error";

@@ -68,8 +68,8 @@ TEST(ChooseProgress, InjectedSinkUnlessDebug) {
   std::ostringstream out;
   TerminalProgress injected(out);
   std::unique_ptr<ProgressSink> owned;
-  EXPECT_EQ(ChooseProgress(&injected, false, owned), &injected);
-  EXPECT_EQ(ChooseProgress(&injected, true, owned), nullptr);
+  EXPECT_EQ(ChooseProgress(&injected, false, &out, owned), &injected);
+  EXPECT_EQ(ChooseProgress(&injected, true, &out, owned), nullptr);
   EXPECT_EQ(owned, nullptr);
 }
 
