@@ -20,6 +20,9 @@ namespace quarn::base {
 /// CR LF pairs stay when `keep_line_breaks` is set (multi-line messages, bodies).
 [[nodiscard]] std::string EscapeControls(std::string_view s, bool keep_line_breaks = false);
 
+/// The value of a hexadecimal digit (either case), -1 for any other character.
+[[nodiscard]] int HexDigitValue(char c);
+
 /// Whether `s` starts with `prefix`, ignoring ASCII case.
 [[nodiscard]] bool HasPrefixFold(std::string_view s, std::string_view prefix);
 

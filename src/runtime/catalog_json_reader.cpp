@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace quarn::runtime {
@@ -18,13 +19,6 @@ constexpr auto kPlainStringByte = [] {
   for (int c = 0x20; c < 0x100; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
   return table;
 }();
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -116,7 +110,7 @@ bool CatalogJsonReader::readString(std::string& out) {
           if (pos_ + 4 > text_.size()) return false;
           v = 0;
           for (int i = 0; i < 4; ++i) {
-            const int h = hexValue(text_[pos_ + static_cast<std::size_t>(i)]);
+            const int h = base::HexDigitValue(text_[pos_ + static_cast<std::size_t>(i)]);
             if (h < 0) return false;
             v = v * 16 + static_cast<char32_t>(h);
           }
@@ -157,7 +151,7 @@ bool CatalogJsonReader::skipString() {
       const char e = text_[pos_++];
       if (e == 'u') {
         for (int i = 0; i < 4; ++i, ++pos_) {
-          if (pos_ >= text_.size() || hexValue(text_[pos_]) < 0) return fail();
+          if (pos_ >= text_.size() || base::HexDigitValue(text_[pos_]) < 0) return fail();
         }
       } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
         return fail();

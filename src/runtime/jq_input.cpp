@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/text.h"
+
 namespace quarn::runtime {
 namespace {
 
@@ -11,13 +13,6 @@ namespace {
 constexpr double kExactDoubleLimit = 9007199254740992.0;
 // The digits of 2^53: a shorter literal always reads exactly.
 constexpr std::size_t kWideDigits = 16;
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
@@ -50,7 +45,7 @@ class Scanner {
     if (i + 6 > text_.size() || text_[i] != '\\' || text_[i + 1] != 'u') return -1;
     int unit = 0;
     for (std::size_t k = i + 2; k < i + 6; ++k) {
-      const int d = hexDigit(text_[k]);
+      const int d = base::HexDigitValue(text_[k]);
       if (d < 0) return -1;
       unit = unit * 16 + d;
     }
