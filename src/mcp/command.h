@@ -1,0 +1,27 @@
+// The `mcp` command group and its `serve` command.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/command.h"
+#include "mcp/runner.h"
+
+namespace quarn::mcp {
+
+struct CommandOptions {
+  Runner runner;        ///< runs the program's own command lines in-process
+  std::string program;  ///< the program's name, for the server's name and tool texts
+  std::string version;
+};
+
+/// `mcp`: a group without an action of its own. Its `serve` command is built only when
+/// something looks inside the group, so every other command's start-up pays for one object.
+[[nodiscard]] std::unique_ptr<cli::Command> NewMcpCommand(CommandOptions options);
+
+/// `serve` with --tools (catalog or operations) and --allow-write; the root's --hostname pins
+/// the host of every call and --debug traces every call's exchanges on standard error. Ends
+/// when standard input ends; fails only when an answer cannot be written.
+[[nodiscard]] std::unique_ptr<cli::Command> NewServeCommand(CommandOptions options);
+
+}  // namespace quarn::mcp
