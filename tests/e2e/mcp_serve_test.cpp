@@ -227,7 +227,12 @@ TEST_F(McpServe, NotLoggedInIsAnErrorResult) {
   auto client = serve();
   const json result = client->Call("call", {{"path", "channels get-channel-by-id"}, {"args", {{"id", "7"}}}});
   EXPECT_EQ(result["isError"], true);
-  EXPECT_EQ(content(result)["error"]["code"], "not_authenticated");
+  // The program's own classification: a host without a stored credential is a general error.
+  EXPECT_EQ(
+      content(result),
+      json({{"error",
+             {{"code", "general"},
+              {"message", "not authenticated to " + host_ + " (run: telvio auth login --hostname " + host_ + ")"}}}}));
   EXPECT_EQ(server_.RequestCount(), 0u);
   finish(*client);
 }

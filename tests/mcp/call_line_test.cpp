@@ -35,9 +35,12 @@ TEST(BuildCommandLine, EveryValueInItsEqualsForm) {
 TEST(BuildCommandLine, NoBodyNoInput) {
   Operation op = testing::ThingOperation();
   op.body.reset();
-  auto line = BuildCommandLine(op, request(R"({"id":"7"})", nullptr), {});
+  // Without a body, a required variable must come as a flag.
+  EXPECT_EQ(BuildCommandLine(op, request(R"({"id":"7"})", nullptr), {}).error().Message(),
+            "argument note: required by operation \"things update-thing\"");
+  auto line = BuildCommandLine(op, request(R"({"id":"7","note":"n"})", nullptr), {});
   ASSERT_TRUE(line) << line.error().Message();
-  EXPECT_EQ(base::Join(line->args, " "), "things update-thing --id=7 -o=json");
+  EXPECT_EQ(base::Join(line->args, " "), "things update-thing --id=7 --note=n -o=json");
   EXPECT_EQ(line->input, "");
 }
 
