@@ -6,6 +6,7 @@
 #include "base/percent_encoding.h"
 #include "base/text.h"
 #include "http/errors.h"
+#include "http/redact.h"
 
 namespace quarn::http {
 namespace {
@@ -107,7 +108,7 @@ base::Result<RawResult> doRawFullOnce(const Context& ctx, const Request& req, co
     if (const auto* te = resp.error().As<TransportError>(); te != nullptr && te->Kind() == TransportErrorKind::kRead) {
       return base::Fail(base::Error::Prefix("read response", resp.error()));
     }
-    return base::Fail(base::Error::Prefix(req.method + " " + req.url, resp.error()));
+    return base::Fail(base::Error::Prefix(req.method + " " + redactURLQuery(req.url), resp.error()));
   }
   if (resp->status_code >= 200 && resp->status_code <= 299) {
     return RawResult{std::move(resp->body), resp->status_code, std::move(resp->header), std::move(resp->url)};

@@ -12,7 +12,8 @@ class HTTPError final : public base::ErrorPayload {
  public:
   HTTPError(std::string method, std::string url, int status, std::string body)
       : method_(std::move(method)), url_(std::move(url)), status_(status), body_(std::move(body)) {}
-  /// "METHOD URL: HTTP status: <first 200 bytes of the body, trimmed>".
+  /// "METHOD URL: HTTP status: <first 200 bytes of the body, trimmed>", with sensitive query
+  /// values and body members masked as the trace masks them (redact.h).
   std::string Message() const override;
   const std::string& Method() const { return method_; }
   const std::string& URL() const { return url_; }
