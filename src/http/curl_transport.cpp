@@ -288,6 +288,11 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
     const bool reading_body = transfer.resp.headers_at.has_value() && transfer.resp.status_code >= 200;
     return base::Fail(transportError(rc, errbuf, easy, ctx, reading_body));
   }
+  // libcurl takes a connection closed inside the header block for the end of the response.
+  if (!transfer.resp.headers_at) {
+    return base::Fail(base::Error::Make<TransportError>(
+        TransportErrorKind::kOther, "the server closed the connection before the end of the response headers"));
+  }
   if (transfer.resp.status_code == 0) {
     long code = 0;
     easy.Info(CURLINFO_RESPONSE_CODE, &code);
@@ -296,7 +301,6 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
     if (auto text = StatusText(static_cast<int>(code)); !text.empty()) transfer.resp.status += " " + std::string(text);
   }
   for (auto& [name, value] : transfer.fields) transfer.resp.header.Add(name, std::move(value));
-  if (!transfer.resp.headers_at) transfer.resp.headers_at = std::chrono::steady_clock::now();
   return std::move(transfer.resp);
 }
 
