@@ -24,6 +24,7 @@ struct Transfer {
   Response resp;
   std::vector<std::pair<std::string, std::string>> fields;  // of the last header block
   size_t header_bytes = 0;                                   // of all header blocks
+  size_t body_bytes = 0;                                     // of the final response
 };
 
 std::string_view trimLine(std::string_view s) {
@@ -86,20 +87,27 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// Sizing the body once from Content-Length spares large responses repeated regrowth.
-void reserveFromContentLength(Transfer& t) {
-  constexpr size_t kMaxReserve = size_t{1} << 30;
+// The body length the last header block announced, when it is a plain number.
+std::optional<size_t> contentLength(const Transfer& t) {
   for (const auto& [name, value] : t.fields) {
     if (name.size() != 14 || strncasecmp(name.c_str(), "content-length", 14) != 0) continue;
     size_t length = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (ec == std::errc() && end == value.data() + value.size()) t.resp.body.reserve(std::min(length, kMaxReserve));
-    return;
+    if (ec == std::errc() && end == value.data() + value.size()) return length;
+    return std::nullopt;
   }
+  return std::nullopt;
+}
+
+// Sizing the body once from Content-Length spares large responses repeated regrowth.
+void reserveFromContentLength(Transfer& t) {
+  constexpr size_t kMaxReserve = size_t{1} << 30;
+  if (auto length = contentLength(t)) t.resp.body.reserve(std::min(*length, kMaxReserve));
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  t->body_bytes += size * count;
   if (t->sink != nullptr) {
     if (auto taken = (*t->sink)(t->resp.status_code, std::string_view(data, size * count)); !taken) {
       t->sink_error = taken.error();
@@ -169,8 +177,19 @@ TransportErrorKind kindOf(CURLcode rc) {
 // Named CURLE_TOO_LARGE from libcurl 8.6 on; the library loaded may be newer than its headers.
 constexpr int kCurlTooLarge = 100;
 
+// What the server did, for the ways an answer ends early; libcurl's own words name its internals.
+std::optional<std::string> cutShort(CURLcode rc, const Transfer& t) {
+  if (rc == CURLE_GOT_NOTHING) return "the server closed the connection without answering";
+  if (rc != CURLE_PARTIAL_FILE) return std::nullopt;
+  if (auto length = contentLength(t)) {
+    return "the server closed the connection after " + std::to_string(t.body_bytes) + " of the " +
+           std::to_string(*length) + " body bytes it announced";
+  }
+  return "the server closed the connection before the end of the body";
+}
+
 base::Error transportError(CURLcode rc, const char* errbuf, const CurlEasy& easy, const Context& ctx,
-                           bool reading_body) {
+                           const Transfer& transfer, bool reading_body) {
   if (rc == CURLE_ABORTED_BY_CALLBACK && ctx.Cancelled()) {
     return base::Error::Make<TransportError>(reading_body ? TransportErrorKind::kRead : TransportErrorKind::kCanceled,
                                              ErrCanceled().Message(), ErrCanceled());
@@ -186,10 +205,11 @@ base::Error transportError(CURLcode rc, const char* errbuf, const CurlEasy& easy
   if (too_large && !reading_body) {
     return base::Error::Make<TransportError>(TransportErrorKind::kOther, "response header too large");
   }
+  const TransportErrorKind kind = reading_body ? TransportErrorKind::kRead : kindOf(rc);
+  if (auto early = cutShort(rc, transfer)) return base::Error::Make<TransportError>(kind, std::move(*early));
   std::string detail = errbuf[0] != '\0' ? std::string(errbuf) : easy.StrError(rc);
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
   if (isTLSFailure(rc)) return base::Error::Make<TransportError>(TransportErrorKind::kTLS, "tls: " + detail);
-  const TransportErrorKind kind = reading_body ? TransportErrorKind::kRead : kindOf(rc);
   return base::Error::Make<TransportError>(kind, base::LowerSentenceStart(std::move(detail)));
 }
 
@@ -286,7 +306,7 @@ base::Result<Response> CurlTransport::RoundTrip(const Context& ctx, const Reques
   if (transfer.sink_error) return base::Fail(*transfer.sink_error);
   if (rc != CURLE_OK) {
     const bool reading_body = transfer.resp.headers_at.has_value() && transfer.resp.status_code >= 200;
-    return base::Fail(transportError(rc, errbuf, easy, ctx, reading_body));
+    return base::Fail(transportError(rc, errbuf, easy, ctx, transfer, reading_body));
   }
   // libcurl takes a connection closed inside the header block for the end of the response.
   if (!transfer.resp.headers_at) {

@@ -164,7 +164,7 @@ TEST_F(UpdateE2E, NothingIsInstalledThatDoesNotMatchItsDigest) {
        "download " + asset + ": sha256 mismatch"},
       {"a body cut short",
        {.name = asset, .bytes = archive, .url = truncated.URL() + "/x"},
-       "download " + asset + ": transfer closed with 99993 bytes remaining to read"},
+       "download " + asset + ": the server closed the connection after 7 of the 100000 body bytes it announced"},
   };
   for (const Case& c : cases) {
     server_.Publish("v1.3.0", {c.asset});

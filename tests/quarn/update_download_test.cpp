@@ -86,7 +86,7 @@ TEST_F(DownloadTest, EveryFailureLeavesNoFileBehind) {
        "download telvio: server returned 404 Not Found"},
       {server.URL() + "/assets/telvio", kDigest, 1024, "download telvio: larger than 1024 bytes"},
       {truncated.URL() + "/telvio", kDigest, kMaxUpdateAssetBytes,
-       "download telvio: transfer closed with 986 bytes remaining to read"},
+       "download telvio: the server closed the connection after 14 of the 1000 body bytes it announced"},
   };
   for (const Case& c : cases) {
     auto file = downloadReleaseAsset(kCtx, "telvio", c.url, c.digest, "telvio", c.limit);
