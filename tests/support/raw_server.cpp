@@ -10,7 +10,7 @@
 
 namespace quarn::testing {
 
-RawServer::RawServer(std::string response) : response_(std::move(response)) {
+RawServer::RawServer(std::string response, AfterResponse after) : response_(std::move(response)), after_(after) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) throw std::runtime_error("raw server: socket failed");
   sockaddr_in addr{};
@@ -29,6 +29,7 @@ RawServer::RawServer(std::string response) : response_(std::move(response)) {
 RawServer::~RawServer() {
   stopping_ = true;
   thread_.join();
+  for (int fd : stalled_) ::close(fd);
   ::close(listener_);
 }
 
@@ -53,6 +54,10 @@ void RawServer::serve() {
       ssize_t n = ::send(fd, response_.data() + off, response_.size() - off, MSG_NOSIGNAL);
       if (n <= 0) break;
       off += static_cast<size_t>(n);
+    }
+    if (after_ == AfterResponse::kStall) {
+      stalled_.push_back(fd);
+      continue;
     }
     ::shutdown(fd, SHUT_WR);
     ::close(fd);

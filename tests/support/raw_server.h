@@ -4,14 +4,17 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quarn::testing {
 
 /// Listens on 127.0.0.1 and a free port; for each connection it reads the request head,
-/// writes `response` exactly as given and closes. Stopped on destruction.
+/// writes `response` exactly as given and closes, or with kStall keeps the connection open and
+/// silent until the server stops. Stopped on destruction.
 class RawServer {
  public:
-  explicit RawServer(std::string response);
+  enum class AfterResponse { kClose, kStall };
+  explicit RawServer(std::string response, AfterResponse after = AfterResponse::kClose);
   ~RawServer();
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
@@ -24,6 +27,8 @@ class RawServer {
  private:
   void serve();
   std::string response_;
+  AfterResponse after_;
+  std::vector<int> stalled_;  // connections held open, closed on destruction
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
