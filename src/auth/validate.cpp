@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "base/value_path.h"
 
 namespace quarn::auth {
 namespace {
@@ -85,22 +86,6 @@ bool parseLiteral(std::string_view text, bool strict, json& out, std::string& er
   return ok;
 }
 
-// A decimal index with an optional sign, within [0, size).
-std::optional<size_t> arrayIndex(std::string_view segment, size_t size) {
-  bool negative = false;
-  if (!segment.empty() && (segment[0] == '+' || segment[0] == '-')) {
-    negative = segment[0] == '-';
-    segment.remove_prefix(1);
-  }
-  if (segment.empty()) return std::nullopt;
-  long long value = 0;
-  auto [end, ec] = std::from_chars(segment.data(), segment.data() + segment.size(), value);
-  if (ec != std::errc() || end != segment.data() + segment.size()) return std::nullopt;
-  if (negative) value = -value;
-  if (value < 0 || static_cast<unsigned long long>(value) >= size) return std::nullopt;
-  return static_cast<size_t>(value);
-}
-
 }  // namespace
 
 base::Result<nlohmann::json> decodeLiteralJson(std::string_view body) {
@@ -120,23 +105,7 @@ base::Result<nlohmann::json> decodeLiteralJson(std::string_view body) {
 }
 
 const nlohmann::json* pluck(const nlohmann::json& doc, std::string_view path) {
-  if (path.empty()) return nullptr;
-  const json* current = &doc;
-  for (const std::string& segment : base::Split(path, ".")) {
-    if (segment.empty()) return nullptr;
-    if (current->is_object()) {
-      auto it = current->find(segment);
-      if (it == current->end()) return nullptr;
-      current = &*it;
-    } else if (current->is_array()) {
-      auto index = arrayIndex(segment, current->size());
-      if (!index) return nullptr;
-      current = &(*current)[*index];
-    } else {
-      return nullptr;
-    }
-  }
-  return current;
+  return base::FindPath(doc, path, base::PathSyntax::kDotted);
 }
 
 std::string pluckString(const nlohmann::json& doc, std::string_view path) {

@@ -1,11 +1,11 @@
-#include "runtime/value_path.h"
+#include "base/value_path.h"
 
 #include <charconv>
 #include <optional>
 
 #include "base/json.h"
 
-namespace quarn::runtime {
+namespace quarn::base {
 namespace {
 
 using nlohmann::json;
@@ -45,7 +45,7 @@ size_t levels(std::span<const PathSegment> path) {
 
 }  // namespace
 
-std::vector<PathSegment> parsePath(std::string_view path) {
+std::vector<PathSegment> ParsePath(std::string_view path) {
   std::vector<PathSegment> segments;
   for (;;) {
     const auto dot = path.find('.');
@@ -55,7 +55,7 @@ std::vector<PathSegment> parsePath(std::string_view path) {
   }
 }
 
-const json* getNestedPath(const json& doc, std::span<const PathSegment> path) {
+const json* GetNestedPath(const json& doc, std::span<const PathSegment> path) {
   const json* cur = &doc;
   for (const PathSegment& seg : path) {
     if (!cur->is_object()) return nullptr;
@@ -69,7 +69,31 @@ const json* getNestedPath(const json& doc, std::span<const PathSegment> path) {
   return cur;
 }
 
-base::Status setNestedPath(json& obj, std::span<const PathSegment> path, json value, std::string_view flag) {
+const json* FindPath(const json& doc, std::string_view path, PathSyntax syntax) {
+  if (syntax == PathSyntax::kIndexed) return GetNestedPath(doc, ParsePath(path));
+  if (path.empty()) return nullptr;
+  const json* cur = &doc;
+  for (;;) {
+    const auto dot = path.find('.');
+    const std::string_view piece = path.substr(0, dot);
+    if (piece.empty()) return nullptr;
+    if (cur->is_object()) {
+      const auto it = cur->find(piece);
+      if (it == cur->end()) return nullptr;
+      cur = &*it;
+    } else if (cur->is_array()) {
+      const auto n = parseIndex(piece);
+      if (!n || *n < 0 || static_cast<uint64_t>(*n) >= cur->size()) return nullptr;
+      cur = &(*cur)[static_cast<size_t>(*n)];
+    } else {
+      return nullptr;
+    }
+    if (dot == std::string_view::npos) return cur;
+    path.remove_prefix(dot + 1);
+  }
+}
+
+base::Status SetNestedPath(json& obj, std::span<const PathSegment> path, json value, std::string_view flag) {
   // The writers recurse once per level, so what they are handed must stay as shallow as
   // what the reader accepts.
   if (const size_t n = levels(path); n > static_cast<size_t>(base::kMaxJsonDepth)) {
@@ -116,4 +140,4 @@ base::Status setNestedPath(json& obj, std::span<const PathSegment> path, json va
   return {};
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::base

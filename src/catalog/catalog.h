@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// Bumped whenever a reader of the catalog would have to change.
 inline constexpr int kCatalogSchemaVersion = 11;
@@ -105,11 +105,11 @@ struct CatalogCommand {
   std::string group;
   std::string use;
   std::vector<std::string> aliases;
-  std::vector<CommandShortcut> shortcuts;
+  std::vector<operation::CommandShortcut> shortcuts;
   std::string summary;
   std::string description;
   std::string example;
-  std::vector<CommandExample> examples;
+  std::vector<operation::CommandExample> examples;
   std::string operation_id;
   CatalogHTTP http;
   std::optional<CatalogWorkflow> workflow;
@@ -121,7 +121,7 @@ struct CatalogCommand {
   bool deprecated = false;
   std::vector<std::string> notes;
   std::vector<std::string> prerequisites;
-  std::vector<KnownError> known_errors;
+  std::vector<operation::KnownError> known_errors;
 };
 
 struct Catalog {
@@ -131,4 +131,4 @@ struct Catalog {
   std::vector<CatalogCommand> commands;
 };
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,13 +1,13 @@
-#include "runtime/catalog_build.h"
+#include "catalog/catalog_build.h"
 
 #include <algorithm>
 
-#include "runtime/catalog_capabilities.h"
-#include "runtime/catalog_entry.h"
-#include "runtime/jq_filter.h"
-#include "runtime/output.h"
+#include "catalog/catalog_capabilities.h"
+#include "catalog/catalog_entry.h"
+#include "output/jq_filter.h"
+#include "output/output.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 // The children in the framework's listing order, by name.
@@ -46,8 +46,8 @@ Catalog BuildCatalog(const cli::Command& root, const std::string& name, const st
   for (std::string& c : Capabilities(&root)) capabilities.push_back(std::move(c));
   catalog.cli.capabilities = normalizeCapabilities(capabilities);
   catalog.output.default_format = "table";
-  catalog.output.formats = FormatterNames();
-  if (root.PersistentFlags().Lookup(kJqFlag) != nullptr) catalog.output.filter_flag = kJqFlag;
+  catalog.output.formats = output::FormatterNames();
+  if (root.PersistentFlags().Lookup(output::kJqFlag) != nullptr) catalog.output.filter_flag = output::kJqFlag;
   walkCatalog(root, {}, include_hidden, catalog.commands);
   auto less = [](const CatalogCommand& a, const CatalogCommand& b) { return catalogPathLess(a.path, b.path); };
   // The walk visits children by name, which is already path order unless names repeat.
@@ -71,7 +71,7 @@ std::optional<CatalogCommand> findCatalogShortcut(const cli::Command& root, cons
                                                   const std::vector<std::string>& extra_capabilities) {
   Catalog catalog = BuildCatalog(root, name, version, include_hidden, extra_capabilities);
   for (CatalogCommand& entry : catalog.commands) {
-    for (const CommandShortcut& s : entry.shortcuts) {
+    for (const operation::CommandShortcut& s : entry.shortcuts) {
       if (s.use == word) return std::move(entry);
     }
   }
@@ -98,4 +98,4 @@ std::optional<CatalogCommand> FindCatalogCommand(const cli::Command& root, const
   return findCatalogShortcut(root, words.front(), name, version, include_hidden, extra_capabilities);
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "runtime/catalog.h"
+#include "catalog/catalog.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// Word by word in byte order; a path that is a prefix of another comes first.
 [[nodiscard]] bool catalogPathLess(const std::vector<std::string>& a, const std::vector<std::string>& b);
@@ -41,4 +41,4 @@ void walkCatalog(const cli::Command& cmd, const std::vector<std::string>& parent
                                                                bool include_hidden,
                                                                const std::vector<std::string>& extra_capabilities = {});
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,11 +1,11 @@
-#include "runtime/catalog_capabilities.h"
+#include "catalog/catalog_capabilities.h"
 
 #include <algorithm>
 
 #include "base/text.h"
-#include "runtime/catalog.h"
+#include "catalog/catalog.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 std::vector<std::string> normalizeCapabilities(const std::vector<std::string>& names) {
   std::vector<std::string> out;
@@ -36,4 +36,4 @@ std::vector<std::string> Capabilities(const cli::Command* cmd) {
   return normalizeCapabilities(capabilitiesFromAnnotation(cmd));
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -7,7 +7,7 @@
 
 #include "cli/command.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// Trimmed, non-empty, first occurrences only, ascending in byte order.
 [[nodiscard]] std::vector<std::string> normalizeCapabilities(const std::vector<std::string>& names);
@@ -19,4 +19,4 @@ void AttachCapability(cli::Command* cmd, std::string_view name);
 /// The command's capabilities, normalised.
 [[nodiscard]] std::vector<std::string> Capabilities(const cli::Command* cmd);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

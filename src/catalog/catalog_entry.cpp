@@ -1,13 +1,13 @@
-#include "runtime/catalog_entry.h"
+#include "catalog/catalog_entry.h"
 
-#include "runtime/catalog_json.h"
-#include "runtime/safe_input.h"
-#include "runtime/schema_text.h"
+#include "catalog/catalog_json.h"
+#include "request/safe_input.h"
+#include "catalog/schema_text.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
-CatalogFlag catalogFlag(const ParamSpec& p) {
+CatalogFlag catalogFlag(const operation::ParamSpec& p) {
   CatalogFlag f;
   f.name = p.name;
   f.flag = p.flag;
@@ -17,20 +17,20 @@ CatalogFlag catalogFlag(const ParamSpec& p) {
   f.default_ = p.default_;
   f.enum_ = p.enum_;
   f.format = p.format;
-  if (isSensitiveStringParam(p)) f.input_modes = {"flag", "env", "file", "stdin"};
+  if (request::isSensitiveStringParam(p)) f.input_modes = {"flag", "env", "file", "stdin"};
   f.deprecated = p.deprecated;
   f.help = p.help;
   return f;
 }
 
-CatalogBody catalogBody(const RequestBody& b) {
+CatalogBody catalogBody(const operation::RequestBody& b) {
   CatalogBody out;
   out.required = b.required;
   out.media_type = b.media_type;
   if (!b.schema_text.empty()) {
     out.schema = b.schema_text;
   } else if (b.schema != nullptr) {
-    if (const SchemaSpec* shape = b.schema()) out.schema = EncodeSchema(*shape);
+    if (const operation::SchemaSpec* shape = b.schema()) out.schema = EncodeSchema(*shape);
   }
   out.template_ = b.template_;
   out.merge_path = b.merge_path;
@@ -39,7 +39,7 @@ CatalogBody catalogBody(const RequestBody& b) {
 
 }  // namespace
 
-CatalogOutput catalogOutput(const OutputHints& hints) {
+CatalogOutput catalogOutput(const operation::OutputHints& hints) {
   CatalogOutput out{hints.list_path, hints.default_columns, hints.response_media_type, std::nullopt, std::nullopt};
   if (const auto& p = hints.pagination) {
     out.pagination = CatalogPagination{p->strategy, p->token_param, p->token_field, p->limit_param};
@@ -48,7 +48,7 @@ CatalogOutput catalogOutput(const OutputHints& hints) {
   return out;
 }
 
-CatalogCommand catalogCommand(std::string_view module, const CommandSpec& spec) {
+CatalogCommand catalogCommand(std::string_view module, const operation::CommandSpec& spec) {
   CatalogCommand c;
   c.kind = "operation";
   c.service = module;
@@ -60,14 +60,14 @@ CatalogCommand catalogCommand(std::string_view module, const CommandSpec& spec) 
   c.description = spec.long_;
   c.example = spec.example;
   c.examples = spec.examples;
-  if (c.examples.empty() && !spec.example.empty()) c.examples.push_back(CommandExample{.command = spec.example});
+  if (c.examples.empty() && !spec.example.empty()) c.examples.push_back(operation::CommandExample{.command = spec.example});
   c.operation_id = spec.operation_id;
   c.http = {spec.method, spec.path_tpl, spec.default_hostname};
   c.auth.required = !(spec.security && spec.security->public_);
   if (spec.security) c.auth.scopes = spec.security->scopes;
   if (spec.request_body) c.body = catalogBody(*spec.request_body);
   c.flags.reserve(spec.params.size());
-  for (const ParamSpec& p : spec.params) c.flags.push_back(catalogFlag(p));
+  for (const operation::ParamSpec& p : spec.params) c.flags.push_back(catalogFlag(p));
   c.output = catalogOutput(spec.output);
   c.hidden = spec.hidden;
   c.deprecated = spec.deprecated;
@@ -84,7 +84,7 @@ std::string encodeCatalogAnnotation(const CatalogCommand& entry) {
   return CatalogCommandJson(pathless, base::JsonLayout::kCompact);
 }
 
-void AttachCatalogCommand(cli::Command& cmd, std::string_view module, const CommandSpec& spec) {
+void AttachCatalogCommand(cli::Command& cmd, std::string_view module, const operation::CommandSpec& spec) {
   cmd.SetLazyAnnotation(std::string(kCatalogCommandAnnotation), std::make_unique<CatalogEntrySource>(module, spec));
 }
 
@@ -105,4 +105,4 @@ std::optional<CatalogCommand> catalogCommandFromAnnotation(const cli::Command* c
   return entry;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,10 +1,10 @@
-#include "runtime/catalog_json.h"
+#include "catalog/catalog_json.h"
 
 #include <utility>
 
-#include "runtime/catalog_json_reader.h"
+#include "catalog/catalog_json_reader.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 using Writer = CatalogJsonWriter;
@@ -20,7 +20,7 @@ void writeHTTP(Writer& w, const CatalogHTTP& h) {
   w.EndObject();
 }
 
-void writeShortcut(Writer& w, const CommandShortcut& s) {
+void writeShortcut(Writer& w, const operation::CommandShortcut& s) {
   w.BeginObject();
   w.Key("use");
   w.String(s.use);
@@ -36,7 +36,7 @@ void writeShortcut(Writer& w, const CommandShortcut& s) {
   w.EndObject();
 }
 
-void writeExample(Writer& w, const CommandExample& e) {
+void writeExample(Writer& w, const operation::CommandExample& e) {
   w.BeginObject();
   w.OptionalString("summary", e.summary);
   w.OptionalString("command", e.command);
@@ -156,7 +156,7 @@ bool readHTTP(Reader& r, CatalogHTTP& h) {
   });
 }
 
-bool readShortcut(Reader& r, CommandShortcut& s) {
+bool readShortcut(Reader& r, operation::CommandShortcut& s) {
   return r.Object([&](std::string_view key) {
     if (key == "use") return r.String(s.use);
     if (key == "params") {
@@ -166,7 +166,7 @@ bool readShortcut(Reader& r, CommandShortcut& s) {
   });
 }
 
-bool readExample(Reader& r, CommandExample& e) {
+bool readExample(Reader& r, operation::CommandExample& e) {
   return r.Object([&](std::string_view key) {
     if (key == "summary") return r.String(e.summary);
     if (key == "command") return r.String(e.command);
@@ -179,7 +179,7 @@ bool readExample(Reader& r, CommandExample& e) {
     }
     if (key == "output_hints") {
       if (r.Null()) return true;
-      ExampleOutputHints& h = e.output_hints.emplace();
+      operation::ExampleOutputHints& h = e.output_hints.emplace();
       return r.Object([&](std::string_view k) {
         if (k == "id_path") return r.String(h.id_path);
         if (k == "list_path") return r.String(h.list_path);
@@ -307,7 +307,7 @@ bool readCommand(Reader& r, CatalogCommand& c) {
     if (key == "notes") return readStrings(r, c.notes);
     if (key == "prerequisites") return readStrings(r, c.prerequisites);
     if (key == "known_errors") {
-      return readList(r, c.known_errors, [](Reader& rd, KnownError& e) {
+      return readList(r, c.known_errors, [](Reader& rd, operation::KnownError& e) {
         return rd.Object([&](std::string_view k) {
           if (k == "status") return rd.Int(e.status);
           if (k == "cause") return rd.String(e.cause);
@@ -341,7 +341,7 @@ void WriteCatalogCommandJson(Writer& w, const CatalogCommand& c) {
   if (!c.shortcuts.empty()) {
     w.Key("shortcuts");
     w.BeginArray();
-    for (const CommandShortcut& s : c.shortcuts) writeShortcut(w, s);
+    for (const operation::CommandShortcut& s : c.shortcuts) writeShortcut(w, s);
     w.EndArray();
   }
   w.OptionalString("summary", c.summary);
@@ -350,7 +350,7 @@ void WriteCatalogCommandJson(Writer& w, const CatalogCommand& c) {
   if (!c.examples.empty()) {
     w.Key("examples");
     w.BeginArray();
-    for (const CommandExample& e : c.examples) writeExample(w, e);
+    for (const operation::CommandExample& e : c.examples) writeExample(w, e);
     w.EndArray();
   }
   w.OptionalString("operation_id", c.operation_id);
@@ -385,7 +385,7 @@ void WriteCatalogCommandJson(Writer& w, const CatalogCommand& c) {
   if (!c.known_errors.empty()) {
     w.Key("known_errors");
     w.BeginArray();
-    for (const KnownError& e : c.known_errors) {
+    for (const operation::KnownError& e : c.known_errors) {
       w.BeginObject();
       if (e.status != 0) {
         w.Key("status");
@@ -446,4 +446,4 @@ std::optional<CatalogCommand> CatalogCommandFromJson(std::string_view text) {
   return c;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "base/json.h"
-#include "runtime/catalog.h"
-#include "runtime/catalog_json_writer.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_json_writer.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// One entry; an empty path is written as null.
 void WriteCatalogCommandJson(CatalogJsonWriter& w, const CatalogCommand& entry);
@@ -25,4 +25,4 @@ void WriteCatalogCommandJson(CatalogJsonWriter& w, const CatalogCommand& entry);
 /// absent; anything that is not JSON, or a member of the wrong type, gives nothing.
 [[nodiscard]] std::optional<CatalogCommand> CatalogCommandFromJson(std::string_view text);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

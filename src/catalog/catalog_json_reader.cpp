@@ -1,4 +1,4 @@
-#include "runtime/catalog_json_reader.h"
+#include "catalog/catalog_json_reader.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 // Deeper documents are refused so that skipping cannot exhaust the stack.
@@ -255,4 +255,4 @@ bool CatalogJsonReader::End() {
   return pos_ == text_.size() || fail();
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// Reads one value at a time from the front of the text. Every read returns false and marks
 /// the reader failed when the text does not hold what was asked for; null is accepted wherever
@@ -77,4 +77,4 @@ class CatalogJsonReader {
   std::string key_scratch_;
 };
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

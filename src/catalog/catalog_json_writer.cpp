@@ -1,11 +1,11 @@
-#include "runtime/catalog_json_writer.h"
+#include "catalog/catalog_json_writer.h"
 
 #include <algorithm>
 #include <array>
 
 #include "base/json.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 // Bytes that a JSON string holds as they are, by the base writer's rules; anything beyond
@@ -186,4 +186,4 @@ void CatalogJsonWriter::OptionalStrings(std::string_view key, const std::vector<
   if (!list.empty()) Strings(key, list);
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

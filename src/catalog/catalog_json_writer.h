@@ -11,7 +11,7 @@
 
 #include "base/json.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// Values are written as they come: the caller writes keys and values in order and closes what
 /// it opened. Layout and escaping match base::WriteJsonIndented and base::WriteJsonCompact,
@@ -57,4 +57,4 @@ class CatalogJsonWriter {
   std::string out_;
 };
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

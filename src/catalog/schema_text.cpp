@@ -1,16 +1,16 @@
-#include "runtime/schema_text.h"
+#include "catalog/schema_text.h"
 
 #include <memory>
 #include <utility>
 
-#include "runtime/catalog_json_reader.h"
+#include "catalog/catalog_json_reader.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 // Straight from the text into the node: decoding runs for every body shape a catalog reads,
 // so it skips building a document first.
-bool readNode(CatalogJsonReader& r, SchemaSpec& out) {
+bool readNode(CatalogJsonReader& r, operation::SchemaSpec& out) {
   return r.Object([&](std::string_view key) {
     if (key == "ref") return r.String(out.ref);
     if (key == "type") return r.String(out.type);
@@ -26,7 +26,7 @@ bool readNode(CatalogJsonReader& r, SchemaSpec& out) {
       });
     }
     if (key == "items") {
-      auto items = std::make_shared<SchemaSpec>();
+      auto items = std::make_shared<operation::SchemaSpec>();
       if (!readNode(r, *items)) return false;
       out.items = std::move(items);
       return true;
@@ -37,7 +37,7 @@ bool readNode(CatalogJsonReader& r, SchemaSpec& out) {
 
 }  // namespace
 
-void WriteSchemaJson(CatalogJsonWriter& w, const SchemaSpec& s) {
+void WriteSchemaJson(CatalogJsonWriter& w, const operation::SchemaSpec& s) {
   w.BeginObject();
   w.OptionalString("ref", s.ref);
   w.OptionalString("type", s.type);
@@ -58,17 +58,17 @@ void WriteSchemaJson(CatalogJsonWriter& w, const SchemaSpec& s) {
   w.EndObject();
 }
 
-std::string EncodeSchema(const SchemaSpec& schema) {
+std::string EncodeSchema(const operation::SchemaSpec& schema) {
   CatalogJsonWriter w(base::JsonLayout::kCompact);
   WriteSchemaJson(w, schema);
   return w.Take();
 }
 
-base::Result<SchemaSpec> DecodeSchema(std::string_view compact) {
+base::Result<operation::SchemaSpec> DecodeSchema(std::string_view compact) {
   CatalogJsonReader reader(compact);
-  SchemaSpec out;
+  operation::SchemaSpec out;
   if (!readNode(reader, out) || !reader.End()) return base::Fail("decode schema: invalid schema text");
   return out;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

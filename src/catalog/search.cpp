@@ -1,14 +1,14 @@
-#include "runtime/search.h"
+#include "catalog/search.h"
 
 #include <algorithm>
 
 #include "base/text.h"
-#include "runtime/catalog_build.h"
-#include "runtime/catalog_json.h"
-#include "runtime/search_case.h"
-#include "runtime/search_text.h"
+#include "catalog/catalog_build.h"
+#include "catalog/catalog_json.h"
+#include "catalog/search_case.h"
+#include "catalog/search_text.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 constexpr int kDefaultLimit = 20;
@@ -30,7 +30,7 @@ searchView newSearchView(const CatalogCommand& entry) {
   v.group = lowerSearchText(entry.group);
   v.use = lowerSearchText(entry.use);
   for (const std::string& alias : entry.aliases) v.aliases.push_back(lowerSearchText(alias));
-  for (const CommandShortcut& s : entry.shortcuts) v.shortcut_uses.push_back(lowerSearchText(s.use));
+  for (const operation::CommandShortcut& s : entry.shortcuts) v.shortcut_uses.push_back(lowerSearchText(s.use));
   v.summary = lowerSearchText(entry.summary);
   v.description = lowerSearchText(entry.description);
   v.operation_id = lowerSearchText(entry.operation_id);
@@ -133,4 +133,4 @@ std::string SearchResultsJson(const std::vector<SearchResult>& results, base::Js
   return w.Take();
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -9,9 +9,9 @@
 
 #include "base/json.h"
 #include "cli/command.h"
-#include "runtime/catalog.h"
+#include "catalog/catalog.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 struct SearchResult {
   int score = 0;
@@ -63,4 +63,4 @@ struct searchView {
 /// A JSON array of {"score", "command"}, without a final line feed.
 [[nodiscard]] std::string SearchResultsJson(const std::vector<SearchResult>& results, base::JsonLayout layout);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,10 +1,10 @@
-#include "runtime/search_case.h"
+#include "catalog/search_case.h"
 
 #include <algorithm>
 
 #include "base/utf8.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 // Runs of characters lo, lo+stride, ..., hi that map to themselves plus delta.
@@ -188,4 +188,4 @@ std::string lowerSearchText(std::string_view s) {
   return out;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

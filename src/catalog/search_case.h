@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// The simple lower-case mapping of the Unicode character database (U+0130 gives "i").
 [[nodiscard]] char32_t searchToLower(char32_t r);
@@ -16,4 +16,4 @@ namespace quarn::runtime {
 /// Every character lower-cased; each invalid UTF-8 byte becomes U+FFFD.
 [[nodiscard]] std::string lowerSearchText(std::string_view s);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,9 +1,9 @@
-#include "runtime/search_text.h"
+#include "catalog/search_text.h"
 
 #include "base/utf8.h"
-#include "runtime/search_case.h"
+#include "catalog/search_case.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 std::string normalizeSearchText(std::string_view text) {
   std::string out;
@@ -48,4 +48,4 @@ std::vector<std::string> searchTokens(std::string_view text) {
   return words;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 
 /// Lower-case words of Unicode letters and decimal digits joined by single blanks. Anything
 /// else separates words, and so does a capital after a lower-case letter or digit:
@@ -15,4 +15,4 @@ namespace quarn::runtime {
 /// The words of the normalised text; repeated words stay.
 [[nodiscard]] std::vector<std::string> searchTokens(std::string_view text);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

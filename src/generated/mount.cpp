@@ -6,7 +6,7 @@
 #include "generated/telvio/mount_flat.h"
 #include "generated/telvio/skill_bundle.h"
 #include "kelpa/command/skill_command.h"
-#include "runtime/catalog_capabilities.h"
+#include "catalog/catalog_capabilities.h"
 
 namespace generated {
 namespace {
@@ -26,7 +26,7 @@ std::shared_ptr<const quarn::base::EmbeddedFS> skillFiles() {
 
 quarn::base::Status MountModules(quarn::cli::Command& root) {
   QUARN_TRY(telvio::generated::MountFlat(root));
-  quarn::runtime::AttachCapability(&root, "skill.bundle");
+  quarn::catalog::AttachCapability(&root, "skill.bundle");
   kelpa::command::Options skill;
   skill.app_id = root.Name();
   skill.bundle = kelpa::FSBundle(skillFiles(), std::string(telvio::generated::kSkillBundleRoot));

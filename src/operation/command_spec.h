@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarn::runtime {
+namespace quarn::operation {
 
 /// A reduced JSON-schema node of a request body.
 struct SchemaSpec {
@@ -116,4 +116,4 @@ struct CommandSpec {
   std::vector<KnownError> known_errors;
 };
 
-}  // namespace quarn::runtime
+}  // namespace quarn::operation

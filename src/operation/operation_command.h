@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
-namespace quarn::runtime {
+namespace quarn::operation {
 
 /// Typed storage of one parameter's flag.
 using ParamValue = std::variant<std::string, bool, int64_t, double, std::vector<std::string>, std::vector<bool>,
@@ -86,4 +86,4 @@ class OperationCommand final : public cli::Command {
   ControlFlags control_;
 };
 
-}  // namespace quarn::runtime
+}  // namespace quarn::operation

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 inline constexpr std::array<std::string_view, 19> kPreferredColumns = {
     "metadata.name",   "name",         "metadata.namespace", "namespace",
@@ -19,4 +19,4 @@ inline constexpr std::array<std::string_view, 19> kPreferredColumns = {
 /// At most this many columns are picked automatically.
 inline constexpr std::size_t kMaxPickedColumns = 6;
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

@@ -1,4 +1,4 @@
-#include "runtime/jq_filter.h"
+#include "output/jq_filter.h"
 
 #include <cmath>
 #include <limits>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/json.h"
-#include "runtime/jq_input.h"
-#include "runtime/jq_lib.h"
+#include "output/jq_input.h"
+#include "output/jq_lib.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 using nlohmann::json;
@@ -201,4 +201,4 @@ base::Result<std::vector<json>> JqProgram::Run(std::string_view body) {
   }
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

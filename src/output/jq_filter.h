@@ -9,7 +9,7 @@
 
 #include "base/error.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 /// The flag that takes a jq program: the root's, or a command's control flag where one of
 /// its parameters has taken the name.
@@ -43,4 +43,4 @@ class JqProgram {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

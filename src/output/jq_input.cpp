@@ -1,4 +1,4 @@
-#include "runtime/jq_input.h"
+#include "output/jq_input.h"
 
 #include <bit>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 // 2^53: from here on a double no longer holds every integer.
@@ -119,4 +119,4 @@ std::optional<std::string_view> WideIntegers::Find(double value) const {
 
 JqInput ScanJqInput(std::string_view text) { return Scanner(text).Run(); }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

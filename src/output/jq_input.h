@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 /// The integer literals of a text that a double cannot hold exactly (2^53 and beyond in
 /// magnitude), found again by the double they read as.
@@ -38,4 +38,4 @@ struct JqInput {
 /// Scans `text` once. It need not be well-formed: what the library refuses, it reports.
 [[nodiscard]] JqInput ScanJqInput(std::string_view text);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

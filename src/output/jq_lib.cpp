@@ -1,11 +1,11 @@
-#include "runtime/jq_lib.h"
+#include "output/jq_lib.h"
 
 #include <mutex>
 #include <optional>
 
 #include "base/shared_library.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 struct Loaded {
@@ -63,4 +63,4 @@ base::Result<const JqApi*> LoadJq() {
   return &loaded.api;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 /// The libjq entry points we call, resolved with dlsym. Each jv function consumes its jv
 /// arguments as the library documents (jv_copy, jv_get_kind, jv_number_value,
@@ -48,4 +48,4 @@ struct JqApi {
 /// "load libjq: ..." error.
 [[nodiscard]] base::Result<const JqApi*> LoadJq();
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

@@ -1,4 +1,4 @@
-#include "runtime/output.h"
+#include "output/output.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,52 +12,52 @@
 #include "base/os_error.h"
 #include "base/text.h"
 #include "base/yaml_writer.h"
-#include "runtime/result_output.h"
-#include "runtime/table.h"
+#include "output/result_output.h"
+#include "output/table.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 class TableFormatter final : public Formatter {
  public:
-  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints& hints) const override {
+  base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints& hints) const override {
     return renderTable(body, sink, hints);
   }
   base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const OutputHints&) const override {
+                             const operation::OutputHints&) const override {
     return renderTableResults(results, sink);
   }
 };
 
 class JSONFormatter final : public Formatter {
  public:
-  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
+  base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints&) const override {
     return renderJSON(body, sink);
   }
   base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const OutputHints&) const override {
+                             const operation::OutputHints&) const override {
     return renderJSONResults(results, sink);
   }
 };
 
 class YAMLFormatter final : public Formatter {
  public:
-  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
+  base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints&) const override {
     return renderYAML(body, sink);
   }
   base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const OutputHints&) const override {
+                             const operation::OutputHints&) const override {
     return renderYAMLResults(results, sink);
   }
 };
 
 class RawFormatter final : public Formatter {
  public:
-  base::Status Format(std::ostream& sink, std::string_view body, const OutputHints&) const override {
+  base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints&) const override {
     return writeOutput(sink, body);
   }
   base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const OutputHints&) const override {
+                             const operation::OutputHints&) const override {
     return renderRawResults(results, sink);
   }
 };
@@ -116,13 +116,13 @@ std::vector<std::string> FormatterNames() {
 }
 
 base::Status FormatOutput(std::string_view body, std::string_view format, std::ostream& sink,
-                          const OutputHints& hints) {
+                          const operation::OutputHints& hints) {
   if (body.empty()) return {};
   return withFormatter(format, [&](const Formatter& f) { return f.Format(sink, body, hints); });
 }
 
 base::Status FormatResults(const std::vector<nlohmann::json>& results, std::string_view format, std::ostream& sink,
-                           const OutputHints& hints) {
+                           const operation::OutputHints& hints) {
   if (results.empty()) return {};
   return withFormatter(format, [&](const Formatter& f) { return f.FormatResults(sink, results, hints); });
 }
@@ -162,4 +162,4 @@ base::Status writeOutput(std::ostream& sink, std::string_view bytes) {
   return base::Fail("write output: " + (err != 0 ? base::ErrnoText(err) : std::string("stream error")));
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

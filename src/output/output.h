@@ -9,9 +9,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 /// One way of rendering a response body. Implementations hold no state.
 class Formatter {
@@ -19,10 +19,10 @@ class Formatter {
   virtual ~Formatter() = default;
   /// Writes the rendering of `body` to `sink`; fails only when writing fails.
   [[nodiscard]] virtual base::Status Format(std::ostream& sink, std::string_view body,
-                                            const OutputHints& hints) const = 0;
+                                            const operation::OutputHints& hints) const = 0;
   /// Writes the results of a --jq program to `sink`, in order; fails only when writing fails.
   [[nodiscard]] virtual base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                                                   const OutputHints& hints) const = 0;
+                                                   const operation::OutputHints& hints) const = 0;
 };
 
 /// The formatter registered under `name`, compared exactly ("" and "table", "json", "yaml",
@@ -37,14 +37,14 @@ class Formatter {
 /// (supported: table|json|yaml|raw)" before anything is written, and a body too large to
 /// format in the memory available with "response too large to format as NAME ...".
 [[nodiscard]] base::Status FormatOutput(std::string_view body, std::string_view format, std::ostream& sink,
-                                        const OutputHints& hints);
+                                        const operation::OutputHints& hints);
 
 /// Writes the results of a --jq program to `sink` in the format named `format`: json, one
 /// indented document each; yaml, one document each, separated by "---" lines; raw, one line
 /// each, strings as they are and other values as compact JSON; table, the rows of
 /// renderTableResults. No results write nothing. Fails as FormatOutput does.
 [[nodiscard]] base::Status FormatResults(const std::vector<nlohmann::json>& results, std::string_view format,
-                                         std::ostream& sink, const OutputHints& hints);
+                                         std::ostream& sink, const operation::OutputHints& hints);
 
 /// Two-space indented JSON with sorted keys and a final line feed; a body that is not one
 /// JSON document is handed to renderUnparsed.
@@ -62,4 +62,4 @@ class Formatter {
 /// take them.
 [[nodiscard]] base::Status writeOutput(std::ostream& sink, std::string_view bytes);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

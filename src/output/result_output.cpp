@@ -1,13 +1,13 @@
-#include "runtime/result_output.h"
+#include "output/result_output.h"
 
 #include <string>
 #include <string_view>
 
 #include "base/json.h"
 #include "base/yaml_writer.h"
-#include "runtime/output.h"
+#include "output/output.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 using nlohmann::json;
@@ -69,4 +69,4 @@ base::Status renderRawResults(const std::vector<json>& results, std::ostream& si
   return out.Finish();
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

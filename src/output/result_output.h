@@ -7,7 +7,7 @@
 
 #include "base/error.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 /// Each result as its own two-space indented JSON document (WriteJsonIndented).
 [[nodiscard]] base::Status renderJSONResults(const std::vector<nlohmann::json>& results, std::ostream& sink);
@@ -16,4 +16,4 @@ namespace quarn::runtime {
 /// One line per result: a string as it is, any other value as compact JSON.
 [[nodiscard]] base::Status renderRawResults(const std::vector<nlohmann::json>& results, std::ostream& sink);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

@@ -1,4 +1,4 @@
-#include "runtime/table.h"
+#include "output/table.h"
 
 #include <locale.h>
 
@@ -9,13 +9,13 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "runtime/column_preference.h"
-#include "runtime/output.h"
-#include "runtime/result_output.h"
-#include "runtime/table_aligner.h"
-#include "runtime/value_path.h"
+#include "output/column_preference.h"
+#include "output/output.h"
+#include "output/result_output.h"
+#include "output/table_aligner.h"
+#include "base/value_path.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 using nlohmann::json;
@@ -99,7 +99,7 @@ std::string upperCase(std::string_view s) {
 
 }  // namespace
 
-base::Status renderTable(std::string_view body, std::ostream& sink, const OutputHints& hints) {
+base::Status renderTable(std::string_view body, std::ostream& sink, const operation::OutputHints& hints) {
   auto value = base::ParseJson(body);
   if (!value) return renderUnparsed(body, "table", sink);
   const TableRows rows = extractRows(*value, hints.list_path);
@@ -139,7 +139,7 @@ TableRows extractRows(const json& value, const std::string& list_path) {
   if (value.is_array()) return objectElements(value);
   if (!value.is_object()) return {};
   if (!list_path.empty()) {
-    const json* list = getNestedPath(value, parsePath(list_path));
+    const json* list = base::GetNestedPath(value, base::ParsePath(list_path));
     return list != nullptr && list->is_array() ? objectElements(*list) : TableRows{};
   }
   const auto items = value.find("items");
@@ -147,7 +147,7 @@ TableRows extractRows(const json& value, const std::string& list_path) {
   return {&value};
 }
 
-std::vector<std::string> chooseColumns(const TableRows& rows, const OutputHints& hints) {
+std::vector<std::string> chooseColumns(const TableRows& rows, const operation::OutputHints& hints) {
   if (!hints.default_columns.empty()) {
     const std::set<std::string> present = scalarPaths(rows, kDefaultColumnDepth);
     std::vector<std::string> columns;
@@ -252,4 +252,4 @@ base::Status writeTable(const std::vector<std::string>& columns, const TableRows
   return writeOutput(sink, aligner.Flush());
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 /// Rows point into the parsed response; each is an object.
 using TableRows = std::vector<const nlohmann::json*>;
@@ -21,7 +21,7 @@ using TableRows = std::vector<const nlohmann::json*>;
 /// row. A body that is not JSON goes to renderUnparsed; one without object rows or without
 /// scalar fields is written as indented JSON. Fails only when writing fails or the body
 /// nests too deep to format.
-[[nodiscard]] base::Status renderTable(std::string_view body, std::ostream& sink, const OutputHints& hints);
+[[nodiscard]] base::Status renderTable(std::string_view body, std::ostream& sink, const operation::OutputHints& hints);
 
 /// The results of a --jq program as a table: each element of an array result is a row, any
 /// other result is one. The columns are picked from the object rows (pickColumns: the
@@ -36,7 +36,7 @@ using TableRows = std::vector<const nlohmann::json*>;
 [[nodiscard]] TableRows extractRows(const nlohmann::json& value, const std::string& list_path);
 
 /// The hints' default columns present in the rows (any number), else pickColumns.
-[[nodiscard]] std::vector<std::string> chooseColumns(const TableRows& rows, const OutputHints& hints);
+[[nodiscard]] std::vector<std::string> chooseColumns(const TableRows& rows, const operation::OutputHints& hints);
 
 /// At most six columns: the preferred names present, then the other top-level fields, then
 /// nested ones (one level down), each group in byte order.
@@ -64,4 +64,4 @@ void collectPaths(const nlohmann::json& value, const std::string& prefix, int li
 [[nodiscard]] base::Status writeTable(const std::vector<std::string>& columns, const TableRows& rows,
                                       std::ostream& sink);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

@@ -1,11 +1,11 @@
-#include "runtime/table_aligner.h"
+#include "output/table_aligner.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "base/utf8.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 void TabAligner::Write(std::string_view text) {
   std::size_t start = 0;
@@ -86,4 +86,4 @@ void TabAligner::reset() {
   pos_ = 0;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

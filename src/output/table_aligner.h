@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarn::runtime {
+namespace quarn::output {
 
 /// Collects text in which "\t" (or "\v") ends a cell and "\n" ends a line, and lays it out
 /// as elastic tab stops: within a block of consecutive lines that all have a cell in some
@@ -47,4 +47,4 @@ class TabAligner {
   std::string out_;
 };
 
-}  // namespace quarn::runtime
+}  // namespace quarn::output

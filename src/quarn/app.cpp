@@ -6,8 +6,8 @@
 #include "quarn/search_command.h"
 #include "quarn/update_command.h"
 #include "quarn/version.h"
-#include "runtime/jq_filter.h"
-#include "runtime/output.h"
+#include "output/jq_filter.h"
+#include "output/output.h"
 
 namespace quarn {
 namespace {
@@ -45,10 +45,10 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> man
   cli::FlagSet& flags = root->PersistentFlags();
   flags.String("hostname", "", "", "Server hostname (overrides $" + m.cli.host_env + ")", &root->hostname);
   flags.String("output", "o", "table", "Output format: table|json|yaml|raw", &root->output);
-  flags.String(std::string(runtime::kJqFlag), "", "", std::string(runtime::kJqFlagHelp), &root->jq);
+  flags.String(std::string(output::kJqFlag), "", "", std::string(output::kJqFlagHelp), &root->jq);
   flags.Bool("insecure", "", false, "Skip TLS certificate verification for this invocation", &root->insecure).hidden = true;
   flags.Bool("debug", "", false, "Print HTTP request/response details to stderr", &root->debug).hidden = true;
-  root->RegisterFlagCompletion("output", [](cli::Command&, std::string_view) { return runtime::FormatterNames(); });
+  root->RegisterFlagCompletion("output", [](cli::Command&, std::string_view) { return output::FormatterNames(); });
 
   root->AddGroup({"auth", "Authentication:"});
   root->AddGroup({"modules", "Modules:"});

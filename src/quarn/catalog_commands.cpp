@@ -6,8 +6,8 @@
 #include "base/text.h"
 #include "cli/args.h"
 #include "quarn/version.h"
-#include "runtime/catalog_build.h"
-#include "runtime/catalog_json.h"
+#include "catalog/catalog_build.h"
+#include "catalog/catalog_json.h"
 
 namespace quarn {
 namespace {
@@ -38,8 +38,8 @@ std::unique_ptr<cli::Command> commandsCmd(std::shared_ptr<const config::Manifest
   auto cmd = newCatalogCommand("commands", "List generated commands", "Emit catalog JSON", true);
   cmd->run = [manifest](cli::Command& c, const std::vector<std::string>&) -> base::Status {
     CatalogCmd& o = self(c);
-    const runtime::Catalog catalog =
-        runtime::BuildCatalog(c.Root(), manifest->cli.name, VersionInfo().version, o.include_hidden);
+    const catalog::Catalog catalog =
+        catalog::BuildCatalog(c.Root(), manifest->cli.name, VersionInfo().version, o.include_hidden);
     if (o.json) {
       writeJSON(c, catalog);
       return {};
@@ -59,7 +59,7 @@ std::unique_ptr<cli::Command> commandsShowCmd(std::shared_ptr<const config::Mani
   cmd->run = [manifest](cli::Command& c, const std::vector<std::string>& words) -> base::Status {
     CatalogCmd& o = self(c);
     auto entry =
-        runtime::FindCatalogCommand(c.Root(), words, manifest->cli.name, VersionInfo().version, o.include_hidden);
+        catalog::FindCatalogCommand(c.Root(), words, manifest->cli.name, VersionInfo().version, o.include_hidden);
     if (!entry) return base::Fail("generated command not found: " + base::Join(words, " "));
     if (o.json) {
       writeJSON(c, *entry);
@@ -69,7 +69,7 @@ std::unique_ptr<cli::Command> commandsShowCmd(std::shared_ptr<const config::Mani
     if (!entry->flags.empty()) {
       std::ostream& out = c.Out();
       out << "\nFlags:\n";
-      for (const runtime::CatalogFlag& f : entry->flags) {
+      for (const catalog::CatalogFlag& f : entry->flags) {
         out << "  --" << f.flag << ' ' << f.type << (f.required ? " required" : "") << "  " << f.help << '\n';
       }
     }
@@ -83,11 +83,11 @@ std::unique_ptr<cli::Command> commandsSchemaCmd() {
   cmd->run = [](cli::Command& c, const std::vector<std::string>&) -> base::Status {
     if (self(c).json) {
       nlohmann::ordered_json j = nlohmann::ordered_json::object();
-      j["catalog_schema_version"] = runtime::kCatalogSchemaVersion;
+      j["catalog_schema_version"] = catalog::kCatalogSchemaVersion;
       writeJSON(c, j);
       return {};
     }
-    c.Out() << "catalog schema " << runtime::kCatalogSchemaVersion << '\n';
+    c.Out() << "catalog schema " << catalog::kCatalogSchemaVersion << '\n';
     return {};
   };
   return cmd;
@@ -99,7 +99,7 @@ void addJSONFlag(cli::Command& cmd, bool* value, std::string help) {
   cmd.Flags().Bool("json", "", false, std::move(help), value);
 }
 
-void writeCommandSummary(cli::Command& cmd, const runtime::CatalogCommand& entry) {
+void writeCommandSummary(cli::Command& cmd, const catalog::CatalogCommand& entry) {
   std::ostream& out = cmd.Out();
   out << base::Join(entry.path, " ") << '\n';
   if (!entry.summary.empty()) out << "  " << entry.summary << '\n';
@@ -112,16 +112,16 @@ void writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value) {
   emit(cmd, base::WriteJsonIndented(value));
 }
 
-void writeJSON(cli::Command& cmd, const runtime::Catalog& catalog) {
-  emit(cmd, runtime::CatalogJson(catalog, base::JsonLayout::kIndented) + '\n');
+void writeJSON(cli::Command& cmd, const catalog::Catalog& catalog) {
+  emit(cmd, catalog::CatalogJson(catalog, base::JsonLayout::kIndented) + '\n');
 }
 
-void writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry) {
-  emit(cmd, runtime::CatalogCommandJson(entry, base::JsonLayout::kIndented) + '\n');
+void writeJSON(cli::Command& cmd, const catalog::CatalogCommand& entry) {
+  emit(cmd, catalog::CatalogCommandJson(entry, base::JsonLayout::kIndented) + '\n');
 }
 
-void writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results) {
-  emit(cmd, runtime::SearchResultsJson(results, base::JsonLayout::kIndented) + '\n');
+void writeJSON(cli::Command& cmd, const std::vector<catalog::SearchResult>& results) {
+  emit(cmd, catalog::SearchResultsJson(results, base::JsonLayout::kIndented) + '\n');
 }
 
 std::unique_ptr<cli::Command> NewCommandsCommand(std::shared_ptr<const config::Manifest> manifest) {

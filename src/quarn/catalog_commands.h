@@ -10,8 +10,8 @@
 #include "base/error.h"
 #include "cli/command.h"
 #include "config/manifest.h"
-#include "runtime/catalog.h"
-#include "runtime/search.h"
+#include "catalog/catalog.h"
+#include "catalog/search.h"
 
 namespace quarn {
 
@@ -20,12 +20,12 @@ std::unique_ptr<cli::Command> NewCommandsCommand(std::shared_ptr<const config::M
 /// Registers the boolean --json flag, so it reads the same on every catalog command.
 void addJSONFlag(cli::Command& cmd, bool* value, std::string help);
 /// The entry's path, then its summary and its method and path template when they are set.
-void writeCommandSummary(cli::Command& cmd, const runtime::CatalogCommand& entry);
+void writeCommandSummary(cli::Command& cmd, const catalog::CatalogCommand& entry);
 /// The value as two-space indented JSON and a line feed on the command's output (whether it
 /// arrives is checked when the output is flushed, once for every command).
 void writeJSON(cli::Command& cmd, const nlohmann::ordered_json& value);
-void writeJSON(cli::Command& cmd, const runtime::Catalog& catalog);
-void writeJSON(cli::Command& cmd, const runtime::CatalogCommand& entry);
-void writeJSON(cli::Command& cmd, const std::vector<runtime::SearchResult>& results);
+void writeJSON(cli::Command& cmd, const catalog::Catalog& catalog);
+void writeJSON(cli::Command& cmd, const catalog::CatalogCommand& entry);
+void writeJSON(cli::Command& cmd, const std::vector<catalog::SearchResult>& results);
 
 }  // namespace quarn

@@ -2,12 +2,40 @@
 
 #include <iostream>
 
+#include "catalog/catalog_capabilities.h"
+#include "mcp/command.h"
 #include "quarn/app.h"
 #include "quarn/version.h"
 #include "runtime/errors.h"
 #include "runtime/execute.h"
 
 namespace quarn {
+namespace {
+
+// The server's tool calls are command lines of this same program, run in-process: the
+// manifest, module and version of this run, each call with its own arguments and streams.
+std::unique_ptr<cli::Command> newMcpCommand(const RunOptions& o, std::string program) {
+  mcp::CommandOptions m;
+  m.program = std::move(program);
+  m.version = VersionInfo().version;
+  m.runner = [manifest = o.manifest, mount = o.mount, version = o.version, commit = o.commit, date = o.date](
+                 const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    RunOptions call;
+    call.manifest = manifest;
+    call.mount = mount;
+    call.version = version;
+    call.commit = commit;
+    call.date = date;
+    call.args = args;
+    call.in = &in;
+    call.out = &out;
+    call.err = &err;
+    return Run(call);
+  };
+  return mcp::NewMcpCommand(std::move(m));
+}
+
+}  // namespace
 
 int Run(const RunOptions& o) {
   std::ostream& err = o.err ? *o.err : std::cerr;
@@ -23,6 +51,8 @@ int Run(const RunOptions& o) {
   if (o.mount) {
     if (auto st = o.mount(*root); !st) return runtime::FormatError(st.error(), "table", err);
   }
+  root->AddCommand(newMcpCommand(o, root->Name()));
+  catalog::AttachCapability(root.get(), "mcp.server");
   return runtime::Execute(*root, err);
 }
 

@@ -6,7 +6,7 @@
 #include "cli/args.h"
 #include "quarn/catalog_commands.h"
 #include "quarn/version.h"
-#include "runtime/search.h"
+#include "catalog/search.h"
 
 namespace quarn {
 namespace {
@@ -29,7 +29,7 @@ std::unique_ptr<cli::Command> NewSearchCommand(std::shared_ptr<const config::Man
   cmd->run = [manifest](cli::Command& c, const std::vector<std::string>& args) -> base::Status {
     auto& o = static_cast<SearchCommand&>(c);
     // Hidden operations are never offered: there is no switch for them here.
-    const auto results = runtime::SearchCatalog(c.Root(), base::Join(args, " "), manifest->cli.name,
+    const auto results = catalog::SearchCatalog(c.Root(), base::Join(args, " "), manifest->cli.name,
                                                 VersionInfo().version, false, {}, o.limit);
     if (o.json) {
       writeJSON(c, results);

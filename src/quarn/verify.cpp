@@ -9,8 +9,8 @@
 #include "quarn/verify_isolated.h"
 #include "quarn/verify_workflow.h"
 #include "quarn/version.h"
-#include "runtime/catalog_build.h"
-#include "runtime/catalog_capabilities.h"
+#include "catalog/catalog_build.h"
+#include "catalog/catalog_capabilities.h"
 #include "runtime/errors.h"
 
 namespace quarn {
@@ -22,7 +22,7 @@ class VerifyCmd final : public cli::Command {
 };
 
 bool hasCapability(const cli::Command& root, std::string_view name) {
-  const std::vector<std::string> caps = runtime::Capabilities(&root);
+  const std::vector<std::string> caps = catalog::Capabilities(&root);
   return std::find(caps.begin(), caps.end(), name) != caps.end();
 }
 
@@ -31,20 +31,20 @@ bool hasCapability(const cli::Command& root, std::string_view name) {
 VerifyReport verifyGenerated(cli::Command& root, const std::shared_ptr<const config::Manifest>& manifest) {
   const std::string cli_name = manifest ? manifest->cli.name : std::string();
   const std::string version = VersionInfo().version;
-  const runtime::Catalog catalog = runtime::BuildCatalog(root, cli_name, version, false);
+  const catalog::Catalog catalog = catalog::BuildCatalog(root, cli_name, version, false);
 
   VerifyReport report;
   report.add("root_help", verifyRootHelp(&root, cli_name));
   report.add("commands_schema", verifyCommandsSchema(root, catalog));
   report.add("commands_json", verifyCommandsJSON(catalog));
   report.add("catalog_nonempty", verifyCatalogNonEmpty(catalog));
-  for (const runtime::CatalogCommand& entry : catalog.commands) {
+  for (const catalog::CatalogCommand& entry : catalog.commands) {
     report.add("commands_show:" + base::Join(entry.path, " "), verifyCatalogEntry(root, cli_name, entry));
   }
   report.add("auth_status_unauthenticated", verifyAuthStatusUnauthenticated(manifest));
   if (hasCapability(root, "skill.bundle")) report.add("skill_install", verifySkillInstall(root, cli_name));
   if (hasCapability(root, "workflow.dsl")) {
-    report.add("workflow_contract", verifyWorkflowContract(runtime::BuildCatalog(root, cli_name, version, true)));
+    report.add("workflow_contract", verifyWorkflowContract(catalog::BuildCatalog(root, cli_name, version, true)));
   }
   return report;
 }

@@ -3,9 +3,9 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "quarn/version.h"
-#include "runtime/catalog_build.h"
-#include "runtime/catalog_json.h"
-#include "runtime/request_body.h"
+#include "catalog/catalog_build.h"
+#include "catalog/catalog_json.h"
+#include "request/request_body.h"
 
 namespace quarn {
 namespace {
@@ -14,8 +14,8 @@ base::Status fail(std::string message) { return base::Fail(std::move(message)); 
 
 // The flags a required body needs: --set and --set-str only build JSON bodies, and a
 // multipart form is filled from its own parameter flags.
-std::vector<std::string> requiredBodyFlags(const runtime::CatalogBody& body) {
-  if (runtime::supportsJSONBodyBuilder(body.media_type)) return {"file", "set", "set-str"};
+std::vector<std::string> requiredBodyFlags(const catalog::CatalogBody& body) {
+  if (request::supportsJSONBodyBuilder(body.media_type)) return {"file", "set", "set-str"};
   if (normalizedMediaType(body.media_type) == "multipart/form-data") return {};
   return {"file"};
 }
@@ -57,42 +57,42 @@ base::Status verifyRootHelp(const cli::Command* root, const std::string& cli_nam
   return {};
 }
 
-base::Status verifyCommandsSchema(const cli::Command& root, const runtime::Catalog& catalog) {
+base::Status verifyCommandsSchema(const cli::Command& root, const catalog::Catalog& catalog) {
   if (findCommand(root, {"commands", "schema"}) == nullptr) return fail("missing commands schema command");
-  if (catalog.catalog_schema_version != runtime::kCatalogSchemaVersion) {
+  if (catalog.catalog_schema_version != catalog::kCatalogSchemaVersion) {
     return fail("catalog schema = " + std::to_string(catalog.catalog_schema_version) + ", want " +
-                std::to_string(runtime::kCatalogSchemaVersion));
+                std::to_string(catalog::kCatalogSchemaVersion));
   }
   return {};
 }
 
-base::Status verifyCommandsJSON(const runtime::Catalog& catalog) {
-  auto parsed = base::ParseJson(runtime::CatalogJson(catalog, base::JsonLayout::kIndented));
+base::Status verifyCommandsJSON(const catalog::Catalog& catalog) {
+  auto parsed = base::ParseJson(catalog::CatalogJson(catalog, base::JsonLayout::kIndented));
   if (!parsed) return base::Fail(base::Error::Prefix("catalog JSON does not read back", parsed.error()));
   return {};
 }
 
-base::Status verifyCatalogNonEmpty(const runtime::Catalog& catalog) {
+base::Status verifyCatalogNonEmpty(const catalog::Catalog& catalog) {
   if (catalog.commands.empty()) return fail("visible generated command catalog is empty");
   return {};
 }
 
 base::Status verifyCatalogEntry(const cli::Command& root, const std::string& cli_name,
-                                const runtime::CatalogCommand& entry) {
+                                const catalog::CatalogCommand& entry) {
   if (entry.path.empty()) return fail("catalog entry path is empty");
   const std::string path = base::Quote(base::Join(entry.path, " "));
   const cli::Command* cmd = findCommand(root, entry.path);
   if (cmd == nullptr) return fail("no command in the command tree for " + path);
 
-  auto shown = runtime::FindCatalogCommand(root, entry.path, cli_name, VersionInfo().version, false);
+  auto shown = catalog::FindCatalogCommand(root, entry.path, cli_name, VersionInfo().version, false);
   if (!shown) return fail("commands show cannot find " + path);
   // Compared as agents read them: the published JSON carries every field.
-  if (runtime::CatalogCommandJson(*shown, base::JsonLayout::kCompact) !=
-      runtime::CatalogCommandJson(entry, base::JsonLayout::kCompact)) {
+  if (catalog::CatalogCommandJson(*shown, base::JsonLayout::kCompact) !=
+      catalog::CatalogCommandJson(entry, base::JsonLayout::kCompact)) {
     return fail("commands show mismatch for " + path);
   }
 
-  for (const runtime::CatalogFlag& flag : entry.flags) {
+  for (const catalog::CatalogFlag& flag : entry.flags) {
     if (flag.flag.empty()) return fail(path + " has catalog flag with empty name");
     if (cmd->LookupFlag(flag.flag) == nullptr) return fail(path + " catalog requires missing --" + flag.flag + " flag");
   }

@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 #include "cli/command.h"
-#include "runtime/catalog.h"
+#include "catalog/catalog.h"
 
 namespace quarn {
 
@@ -24,18 +24,18 @@ namespace quarn {
 [[nodiscard]] base::Status verifyRootHelp(const cli::Command* root, const std::string& cli_name);
 
 /// `commands schema` exists and the catalog carries the schema version readers expect.
-[[nodiscard]] base::Status verifyCommandsSchema(const cli::Command& root, const runtime::Catalog& catalog);
+[[nodiscard]] base::Status verifyCommandsSchema(const cli::Command& root, const catalog::Catalog& catalog);
 
 /// The catalog reads back as one JSON document.
-[[nodiscard]] base::Status verifyCommandsJSON(const runtime::Catalog& catalog);
+[[nodiscard]] base::Status verifyCommandsJSON(const catalog::Catalog& catalog);
 
 /// The catalog has at least one entry.
-[[nodiscard]] base::Status verifyCatalogNonEmpty(const runtime::Catalog& catalog);
+[[nodiscard]] base::Status verifyCatalogNonEmpty(const catalog::Catalog& catalog);
 
 /// One entry: a command at its path, the same entry from `commands show`, every catalog flag
 /// on the command, and the flags a required body needs.
 /// `cli_name` is the name `commands show` looks the entry up with.
 [[nodiscard]] base::Status verifyCatalogEntry(const cli::Command& root, const std::string& cli_name,
-                                              const runtime::CatalogCommand& entry);
+                                              const catalog::CatalogCommand& entry);
 
 }  // namespace quarn

@@ -4,17 +4,17 @@
 
 namespace quarn {
 
-base::Status verifyWorkflowContract(const runtime::Catalog& catalog) {
+base::Status verifyWorkflowContract(const catalog::Catalog& catalog) {
   bool found = false;
-  for (const runtime::CatalogCommand& entry : catalog.commands) {
+  for (const catalog::CatalogCommand& entry : catalog.commands) {
     if (entry.kind != "workflow") continue;
     found = true;
     const std::string command = "workflow command " + base::Quote(base::Join(entry.path, " "));
     if (!entry.workflow) return base::Fail(command + " missing workflow metadata");
-    const runtime::CatalogWorkflow& wf = *entry.workflow;
+    const catalog::CatalogWorkflow& wf = *entry.workflow;
     if (wf.dsl != kWorkflowDSL) return base::Fail(command + " DSL = " + base::Quote(wf.dsl));
     if (wf.steps.empty()) return base::Fail(command + " has no steps");
-    for (const runtime::CatalogWorkflowStep& step : wf.steps) {
+    for (const catalog::CatalogWorkflowStep& step : wf.steps) {
       if (step.id.empty()) return base::Fail(command + " has a step with empty id");
       if (step.http.method.empty() || step.http.path_template.empty()) {
         return base::Fail(command + " step " + base::Quote(step.id) + " missing operation HTTP metadata");

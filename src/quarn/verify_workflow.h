@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "runtime/catalog.h"
+#include "catalog/catalog.h"
 
 namespace quarn {
 
@@ -14,6 +14,6 @@ inline constexpr std::string_view kWorkflowDSL = "quarn.workflow.v1";
 /// Each entry of kind "workflow" has workflow metadata in kWorkflowDSL with steps that name an
 /// id and an HTTP operation; a catalog without any such entry fails, since the capability
 /// promised some. `catalog` should include hidden entries.
-[[nodiscard]] base::Status verifyWorkflowContract(const runtime::Catalog& catalog);
+[[nodiscard]] base::Status verifyWorkflowContract(const catalog::Catalog& catalog);
 
 }  // namespace quarn

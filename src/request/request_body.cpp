@@ -1,4 +1,4 @@
-#include "runtime/request_body.h"
+#include "request/request_body.h"
 
 #include <locale.h>
 
@@ -10,10 +10,10 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "runtime/value_path.h"
-#include "runtime/whole_input.h"
+#include "base/value_path.h"
+#include "request/whole_input.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 namespace {
 
 using base::Fail;
@@ -59,7 +59,7 @@ std::optional<double> parseFloat64(std::string_view s) {
   return v;
 }
 
-json paramJson(const ParamValue& v) {
+json paramJson(const operation::ParamValue& v) {
   return std::visit([](const auto& x) { return json(x); }, v);
 }
 
@@ -77,12 +77,12 @@ base::Status applyAssignments(json& obj, std::string_view merge_path, std::span<
   for (const std::string& a : set) {
     auto kv = parseSet(a, "--set");
     if (!kv) return Fail(kv.error());
-    QUARN_TRY(setNestedPath(obj, parsePath(prefixed(merge_path, kv->first)), inferValue(kv->second), "--set"));
+    QUARN_TRY(base::SetNestedPath(obj, base::ParsePath(prefixed(merge_path, kv->first)), inferValue(kv->second), "--set"));
   }
   for (const std::string& a : set_str) {
     auto kv = parseSet(a, "--set-str");
     if (!kv) return Fail(kv.error());
-    QUARN_TRY(setNestedPath(obj, parsePath(prefixed(merge_path, kv->first)), json(std::move(kv->second)), "--set-str"));
+    QUARN_TRY(base::SetNestedPath(obj, base::ParsePath(prefixed(merge_path, kv->first)), json(std::move(kv->second)), "--set-str"));
   }
   return {};
 }
@@ -120,7 +120,7 @@ base::Result<std::string> buildBodyFromSet(std::span<const std::string> set, std
 }
 
 base::Result<std::string> buildEnvelopeBody(std::string_view tmpl, std::string_view merge_path,
-                                            const std::map<std::string, ParamValue>& variables,
+                                            const std::map<std::string, operation::ParamValue>& variables,
                                             std::span<const std::string> set, std::span<const std::string> set_str,
                                             std::string_view file_bytes, bool file_given) {
   auto parsed = base::ParseJson(tmpl);
@@ -137,10 +137,10 @@ base::Result<std::string> buildEnvelopeBody(std::string_view tmpl, std::string_v
       if (!file) return Fail(base::Error::Prefix("invalid --file JSON", file.error()));
       value = std::move(*file);
     }
-    QUARN_TRY(setNestedPath(obj, parsePath(merge_path), std::move(value)));
+    QUARN_TRY(base::SetNestedPath(obj, base::ParsePath(merge_path), std::move(value)));
   }
   for (const auto& [name, value] : variables) {
-    QUARN_TRY(setNestedPath(obj, parsePath(prefixed(merge_path, name)), paramJson(value)));
+    QUARN_TRY(base::SetNestedPath(obj, base::ParsePath(prefixed(merge_path, name)), paramJson(value)));
   }
   QUARN_TRY(applyAssignments(obj, merge_path, set, set_str));
   return base::EncodeJson(obj, base::JsonLayout::kCompact);
@@ -152,10 +152,10 @@ bool supportsJSONBodyBuilder(std::string_view media_type) {
   return type.empty() || type == "application/json" || type.ends_with("+json");
 }
 
-base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const CommandSpec& spec) {
+base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const operation::CommandSpec& spec) {
   if (!in.form.empty()) return in.form;
   if (!spec.request_body) return std::monostate{};
-  const RequestBody& rb = *spec.request_body;
+  const operation::RequestBody& rb = *spec.request_body;
   if (!rb.template_.empty()) {
     auto body =
         buildEnvelopeBody(rb.template_, rb.merge_path, in.variables, in.set, in.set_str, in.file_bytes, in.file_given);
@@ -180,4 +180,4 @@ base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const
   return std::monostate{};
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

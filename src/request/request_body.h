@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
-#include "runtime/operation_command.h"
-#include "runtime/request_body_value.h"
+#include "operation/command_spec.h"
+#include "operation/operation_command.h"
+#include "request/request_body_value.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 
 /// The whole body file; "-" reads `in` (the command's input stream) to its end. Fails as
 /// ReadWholeFile and ReadWholeStream do ("open PATH: ...", "read PATH: ...", "read stdin:
@@ -46,7 +46,7 @@ namespace quarn::runtime {
 /// ...", "--file is not supported for this command's body template", "invalid --file JSON:
 /// ...", path conflicts, and "json: unsupported value: NaN" (or +Inf, -Inf).
 [[nodiscard]] base::Result<std::string> buildEnvelopeBody(std::string_view tmpl, std::string_view merge_path,
-                                                          const std::map<std::string, ParamValue>& variables,
+                                                          const std::map<std::string, operation::ParamValue>& variables,
                                                           std::span<const std::string> set,
                                                           std::span<const std::string> set_str,
                                                           std::string_view file_bytes, bool file_given);
@@ -62,13 +62,13 @@ struct BodySources {
   std::vector<std::string> set;
   std::vector<std::string> set_str;
   http::FormValues form;                              ///< supplied "formData" parameters
-  std::map<std::string, ParamValue> variables;  ///< supplied "variable" parameters
+  std::map<std::string, operation::ParamValue> variables;  ///< supplied "variable" parameters
 };
 
 /// The body to send: the form when any field was supplied; none without a request body;
 /// the template body; the body built from assignments; the file's bytes unchanged; else
 /// none, or for a required body "request body required: pass --file, --set, or --set-str"
 /// ("request body media type M requires --file" when assignments cannot build it).
-[[nodiscard]] base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const CommandSpec& spec);
+[[nodiscard]] base::Result<RequestBodyValue> resolveOperationBody(const BodySources& in, const operation::CommandSpec& spec);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

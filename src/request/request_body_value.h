@@ -5,9 +5,9 @@
 
 #include "http/body.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 
 /// No body (std::monostate), a form, or bytes.
 using RequestBodyValue = std::variant<std::monostate, http::FormValues, http::BodyBytes>;
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

@@ -1,11 +1,11 @@
-#include "runtime/safe_input.h"
+#include "request/safe_input.h"
 
 #include <cstdlib>
 
 #include "base/text.h"
-#include "runtime/whole_input.h"
+#include "request/whole_input.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 namespace {
 
 using base::Fail;
@@ -31,7 +31,7 @@ std::string sensitiveNameKey(std::string_view text) {
   return key;
 }
 
-bool isSensitiveStringParam(const ParamSpec& p) {
+bool isSensitiveStringParam(const operation::ParamSpec& p) {
   if (p.value_type != "string") return false;
   if (base::ToLower(p.format) == "password") return true;
   const std::string both = sensitiveNameKey(p.name + " " + p.flag);
@@ -41,7 +41,7 @@ bool isSensitiveStringParam(const ParamSpec& p) {
   return sensitiveNameKey(p.name) == "token" || sensitiveNameKey(p.flag) == "token";
 }
 
-void addSafeInputFlags(cli::Command& cmd, const ParamSpec& p) {
+void addSafeInputFlags(cli::Command& cmd, const operation::ParamSpec& p) {
   if (!isSensitiveStringParam(p)) return;
   auto storage = std::make_shared<CompanionStorage>();
   cli::FlagSet& flags = cmd.Flags();
@@ -52,8 +52,8 @@ void addSafeInputFlags(cli::Command& cmd, const ParamSpec& p) {
   cmd.KeepAlive(storage);
 }
 
-base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params, ValueTable& values) {
-  for (const ParamSpec& p : params) {
+base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params, operation::ValueTable& values) {
+  for (const operation::ParamSpec& p : params) {
     if (!isSensitiveStringParam(p)) continue;
     const std::string& f = p.flag;
     const cli::Flag* env = cmd.LookupFlag(f + "-env");
@@ -77,14 +77,14 @@ base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<Pa
     }
     std::string value(base::TrimSpace(raw));
     if (value.empty()) return Fail("--" + f + " value is empty");
-    ParamValue* slot = values.Find(p.name);
+    operation::ParamValue* slot = values.Find(p.name);
     if (slot != nullptr) *slot = value;
   }
   return {};
 }
 
-base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<ParamSpec>& params, bool has_body) {
-  for (const ParamSpec& p : params) {
+base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params, bool has_body) {
+  for (const operation::ParamSpec& p : params) {
     if (!p.required || !p.default_.empty() || !isSensitiveStringParam(p)) continue;
     if (p.in == "variable" && has_body) continue;
     if (!flagChangedOrDefault(cmd, p)) return Fail("required flag(s) " + base::Quote(p.flag) + " not set");
@@ -92,15 +92,15 @@ base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vect
   return {};
 }
 
-bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& p) {
+bool flagChangedOrDefault(const cli::Command& cmd, const operation::ParamSpec& p) {
   if (cmd.FlagChanged(p.flag) || !p.default_.empty()) return true;
   if (!isSensitiveStringParam(p)) return false;
   return cmd.FlagChanged(p.flag + "-env") || cmd.FlagChanged(p.flag + "-file") || cmd.FlagChanged(p.flag + "-stdin");
 }
 
-std::map<std::string, bool> operationChangedFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params) {
+std::map<std::string, bool> operationChangedFlags(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params) {
   std::map<std::string, bool> changed;
-  for (const ParamSpec& p : params) {
+  for (const operation::ParamSpec& p : params) {
     if (!flagChangedOrDefault(cmd, p)) continue;
     changed[p.name] = true;
     changed[p.flag] = true;
@@ -108,4 +108,4 @@ std::map<std::string, bool> operationChangedFlags(const cli::Command& cmd, const
   return changed;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

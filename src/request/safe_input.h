@@ -9,26 +9,26 @@
 
 #include "base/error.h"
 #include "cli/command.h"
-#include "runtime/command_spec.h"
-#include "runtime/operation_command.h"
+#include "operation/command_spec.h"
+#include "operation/operation_command.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 
 /// Lower-cased text keeping only a-z and 0-9 ("X-API-Key" -> "xapikey").
 std::string sensitiveNameKey(std::string_view text);
 /// A "string" parameter whose format is "password" or whose name or flag looks like a secret.
-bool isSensitiveStringParam(const ParamSpec& p);
+bool isSensitiveStringParam(const operation::ParamSpec& p);
 
 /// Registers --F-env, --F-file and --F-stdin right after F when the parameter is sensitive.
-void addSafeInputFlags(cli::Command& cmd, const ParamSpec& p);
+void addSafeInputFlags(cli::Command& cmd, const operation::ParamSpec& p);
 /// Reads companion flags into the parameters' string storage.
-base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params, ValueTable& values);
+base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params, operation::ValueTable& values);
 /// Fails with `required flag(s) "F" not set` for a required sensitive parameter given no way.
-base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<ParamSpec>& params, bool has_body);
+base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params, bool has_body);
 
 /// Whether the parameter counts as supplied: its flag given, a default, or a companion given.
-bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& p);
+bool flagChangedOrDefault(const cli::Command& cmd, const operation::ParamSpec& p);
 /// Name and flag of every supplied parameter.
-std::map<std::string, bool> operationChangedFlags(const cli::Command& cmd, const std::vector<ParamSpec>& params);
+std::map<std::string, bool> operationChangedFlags(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

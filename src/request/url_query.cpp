@@ -1,8 +1,8 @@
-#include "runtime/url_query.h"
+#include "request/url_query.h"
 
 #include "base/percent_encoding.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 std::string encodeQuery(const QueryValues& query) {
   std::string out;
   for (const auto& [name, values] : query) {
@@ -31,4 +31,4 @@ std::optional<QueryValues> parseQuery(std::string_view query) {
   return values;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

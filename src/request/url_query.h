@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarn::runtime {
+namespace quarn::request {
 
 /// Query name -> values; names in byte order, values in the order given.
 using QueryValues = std::map<std::string, std::vector<std::string>>;
@@ -18,4 +18,4 @@ std::string encodeQuery(const QueryValues& query);
 /// Pairs split at "&"; nullopt when a pair holds ";" or a broken escape.
 std::optional<QueryValues> parseQuery(std::string_view query);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

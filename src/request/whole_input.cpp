@@ -1,4 +1,4 @@
-#include "runtime/whole_input.h"
+#include "request/whole_input.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 
 #include "base/os_error.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 namespace {
 
 using base::Fail;
@@ -81,4 +81,4 @@ base::Result<std::string> ReadWholeStream(std::istream& in, std::string_view nam
   return data;
 }
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 
 /// The most a whole input may hold by default: 1 GiB. An endless source (/dev/zero, a pipe
 /// that never closes) then ends in an error instead of taking all the memory there is.
@@ -24,4 +24,4 @@ inline constexpr std::size_t kMaxWholeInput = std::size_t{1} << 30;
 [[nodiscard]] base::Result<std::string> ReadWholeStream(std::istream& in, std::string_view name,
                                                         std::size_t limit = kMaxWholeInput);
 
-}  // namespace quarn::runtime
+}  // namespace quarn::request

@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "base/text.h"
-#include "runtime/catalog_entry.h"
-#include "runtime/jq_filter.h"
+#include "catalog/catalog_entry.h"
+#include "output/jq_filter.h"
 #include "runtime/run_handler.h"
-#include "runtime/safe_input.h"
+#include "request/safe_input.h"
 #include "runtime/shortcuts.h"
 
 namespace quarn::runtime {
@@ -40,9 +40,9 @@ bool hasOwnFlag(const cli::Command& cmd, std::string_view name) {
   return cmd.Flags().Lookup(name) != nullptr || cmd.PersistentFlags().Lookup(name) != nullptr;
 }
 
-void addControlFlags(OperationCommand& cmd) {
-  const CommandSpec& spec = cmd.Spec();
-  ControlFlags& c = cmd.Control();
+void addControlFlags(operation::OperationCommand& cmd) {
+  const operation::CommandSpec& spec = cmd.Spec();
+  operation::ControlFlags& c = cmd.Control();
   cli::FlagSet& flags = cmd.Flags();
   if (spec.request_body) {
     const std::string file = controlFlagName(cmd, "file");
@@ -73,9 +73,9 @@ void addControlFlags(OperationCommand& cmd) {
   c.dry_run_flag = controlFlagName(cmd, "dry-run");
   flags.Bool(c.dry_run_flag, "", false, "print resolved request JSON without sending it", &c.dry_run);
   // A parameter flag hides the root's flag of the same name, so the filter takes another.
-  if (hasOwnFlag(cmd, kJqFlag)) {
-    c.jq_flag = controlFlagName(cmd, kJqFlag);
-    flags.String(c.jq_flag, "", "", std::string(kJqFlagHelp), &c.jq);
+  if (hasOwnFlag(cmd, output::kJqFlag)) {
+    c.jq_flag = controlFlagName(cmd, output::kJqFlag);
+    flags.String(c.jq_flag, "", "", std::string(output::kJqFlagHelp), &c.jq);
   }
 }
 
@@ -91,13 +91,13 @@ std::string controlFlagName(const cli::Command& cmd, std::string_view base) {
   }
 }
 
-void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const ParamSpec& p) {
+void bindParamFlag(cli::Command& cmd, operation::ValueTable& values, bool has_body, const operation::ParamSpec& p) {
   cli::FlagSet& flags = cmd.Flags();
-  const bool sensitive = isSensitiveStringParam(p);
+  const bool sensitive = request::isSensitiveStringParam(p);
   cli::Flag* flag = nullptr;
   if (p.in == "path") {
     flag = &flags.Add(p.flag, "", p.help, cli::NewStringValue(&values.Add<std::string>(p.name, p.default_)));
-    addSafeInputFlags(cmd, p);
+    request::addSafeInputFlags(cmd, p);
     if (p.default_.empty() && !sensitive) flag->required = true;
   } else {
     const std::string& t = p.value_type;
@@ -119,7 +119,7 @@ void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const P
                         cli::NewStringSliceValue(&values.Add<std::vector<std::string>>(p.name, {})));
     } else {
       flag = &flags.Add(p.flag, "", p.help, cli::NewStringValue(&values.Add<std::string>(p.name, p.default_)));
-      addSafeInputFlags(cmd, p);
+      request::addSafeInputFlags(cmd, p);
     }
     if (p.required && p.default_.empty() && !sensitive && !(p.in == "variable" && has_body)) flag->required = true;
   }
@@ -129,8 +129,8 @@ void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const P
   }
 }
 
-std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {
-  auto cmd = std::make_unique<OperationCommand>(spec);
+std::unique_ptr<operation::OperationCommand> buildCmd(const operation::CommandSpec& spec) {
+  auto cmd = std::make_unique<operation::OperationCommand>(spec);
   cmd->use = spec.use;
   cmd->aliases = spec.aliases;
   cmd->short_ = spec.short_;
@@ -140,9 +140,9 @@ std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec) {
   // A catalog read or one operation's run builds every leaf of a group; only the one that runs
   // needs its flags.
   cmd->SetFlagsLoader([](cli::Command& c) {
-    auto& op = static_cast<OperationCommand&>(c);
-    const CommandSpec& record = op.Spec();
-    for (const ParamSpec& p : record.params) bindParamFlag(op, op.Values(), record.request_body.has_value(), p);
+    auto& op = static_cast<operation::OperationCommand&>(c);
+    const operation::CommandSpec& record = op.Spec();
+    for (const operation::ParamSpec& p : record.params) bindParamFlag(op, op.Values(), record.request_body.has_value(), p);
     addControlFlags(op);
   });
   cmd->hidden = spec.hidden;
@@ -158,7 +158,7 @@ base::Status BuildFlat(cli::Command& root, const std::string& module, const std:
   // only when something looks inside the group.
   std::vector<std::unique_ptr<cli::Command>> commands;
   std::vector<std::string> seen;
-  std::vector<const CommandSpec*> with_shortcuts;
+  std::vector<const operation::CommandSpec*> with_shortcuts;
   for (const ModuleGroup& g : groups) {
     auto group = std::make_unique<cli::Command>(base::ToLower(g.name), g.name + " operations");
     group->group_id = "modules";
@@ -171,12 +171,12 @@ base::Status BuildFlat(cli::Command& root, const std::string& module, const std:
     }
     seen.push_back(name);
     if (g.has_shortcuts) {
-      for (const CommandSpec* spec : g.records()) with_shortcuts.push_back(spec);
+      for (const operation::CommandSpec* spec : g.records()) with_shortcuts.push_back(spec);
     }
     group->SetChildrenLoader([records = g.records, module](cli::Command& parent) {
-      for (const CommandSpec* spec : records()) {
+      for (const operation::CommandSpec* spec : records()) {
         auto leaf = buildCmd(*spec);
-        AttachCatalogCommand(*leaf, module, *spec);
+        catalog::AttachCatalogCommand(*leaf, module, *spec);
         parent.AddCommand(std::move(leaf));
       }
     });
@@ -187,10 +187,10 @@ base::Status BuildFlat(cli::Command& root, const std::string& module, const std:
   return mountShortcuts(root, with_shortcuts);
 }
 
-base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<CommandSpec>& specs) {
+base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<operation::CommandSpec>& specs) {
   std::vector<ModuleGroup> groups;
-  std::vector<std::vector<const CommandSpec*>> members;
-  for (const CommandSpec& spec : specs) {
+  std::vector<std::vector<const operation::CommandSpec*>> members;
+  for (const operation::CommandSpec& spec : specs) {
     auto it = std::find_if(groups.begin(), groups.end(), [&](const ModuleGroup& g) { return g.name == spec.group; });
     if (it == groups.end()) {
       groups.push_back(ModuleGroup{.name = spec.group});

@@ -9,8 +9,8 @@
 
 #include "base/error.h"
 #include "cli/command.h"
-#include "runtime/command_spec.h"
-#include "runtime/operation_command.h"
+#include "operation/command_spec.h"
+#include "operation/operation_command.h"
 
 namespace quarn::runtime {
 
@@ -21,14 +21,14 @@ struct ModuleGroup {
   /// Whether a record of the group defines shortcuts; such groups are read when mounting.
   bool has_shortcuts = false;
   /// The group's records in table order, built on first call; they must outlive the tree.
-  std::function<std::vector<const CommandSpec*>()> records;
+  std::function<std::vector<const operation::CommandSpec*>()> records;
 };
 
 /// The addresses of `records`, in order.
-inline std::vector<const CommandSpec*> RecordPointers(const std::vector<CommandSpec>& records) {
-  std::vector<const CommandSpec*> out;
+inline std::vector<const operation::CommandSpec*> RecordPointers(const std::vector<operation::CommandSpec>& records) {
+  std::vector<const operation::CommandSpec*> out;
   out.reserve(records.size());
-  for (const CommandSpec& r : records) out.push_back(&r);
+  for (const operation::CommandSpec& r : records) out.push_back(&r);
   return out;
 }
 
@@ -40,16 +40,16 @@ base::Status BuildFlat(cli::Command& root, const std::string& module, const std:
 
 /// The same for a table held as one list (grouped by the records' group texts, in order of
 /// first appearance); `specs` must outlive the tree.
-base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<CommandSpec>& specs);
+base::Status BuildFlat(cli::Command& root, const std::string& module, const std::vector<operation::CommandSpec>& specs);
 
 /// The leaf command of one record, with its parameter and control flags; `spec` must outlive it.
-std::unique_ptr<OperationCommand> buildCmd(const CommandSpec& spec);
+std::unique_ptr<operation::OperationCommand> buildCmd(const operation::CommandSpec& spec);
 
 /// `base`, else "quarn-<base>", else "quarn-<base>-2", "-3", ... whichever the command has free.
 std::string controlFlagName(const cli::Command& cmd, std::string_view base);
 
 /// Registers the parameter's flag over its storage in the value table; shell completion offers
 /// its allowed values.
-void bindParamFlag(cli::Command& cmd, ValueTable& values, bool has_body, const ParamSpec& p);
+void bindParamFlag(cli::Command& cmd, operation::ValueTable& values, bool has_body, const operation::ParamSpec& p);
 
 }  // namespace quarn::runtime

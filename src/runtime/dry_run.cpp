@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "base/json.h"
-#include "runtime/catalog_entry.h"
-#include "runtime/catalog_json.h"
+#include "catalog/catalog_entry.h"
+#include "catalog/catalog_json.h"
 #include "http/redact.h"
 
 namespace quarn::runtime {
@@ -24,7 +24,7 @@ nlohmann::json redactedDryRunBody(std::string_view content_type, std::string_vie
 
 base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host, const std::string& method,
                                                         const std::string& target, const http::RequestPayload& body,
-                                                        const CommandSpec& spec, const http::HostOptions& options) {
+                                                        const operation::CommandSpec& spec, const http::HostOptions& options) {
   auto resolved = http::resolveRequest(host, method, target, body, options);
   if (!resolved) return base::Fail(resolved.error());
   const http::Request& request = resolved->request;
@@ -45,7 +45,7 @@ base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host,
   if (spec.security && !spec.security->scopes.empty()) auth["scopes"] = spec.security->scopes;
   out["auth"] = std::move(auth);
   // The catalog's own form, so the two can never disagree.
-  out["output"] = *base::ParseOrderedJson(CatalogOutputJson(catalogOutput(spec.output)));
+  out["output"] = *base::ParseOrderedJson(catalog::CatalogOutputJson(catalog::catalogOutput(spec.output)));
   return out;
 }
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 #include "http/client.h"
 
 namespace quarn::runtime {
@@ -19,7 +19,7 @@ namespace quarn::runtime {
 /// errors are returned unchanged.
 base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host, const std::string& method,
                                                         const std::string& target, const http::RequestPayload& body,
-                                                        const CommandSpec& spec, const http::HostOptions& options);
+                                                        const operation::CommandSpec& spec, const http::HostOptions& options);
 
 /// Header name to shown value, "***" for secrets and the credential's own header.
 std::map<std::string, std::string> redactedDryRunHeaders(const http::Header& header, std::string_view credential_header);

@@ -9,9 +9,9 @@
 #include "cli/flag_value.h"
 #include "runtime/dry_run.h"
 #include "runtime/long_running.h"
-#include "runtime/request_body.h"
-#include "runtime/url_query.h"
-#include "runtime/value_path.h"
+#include "request/request_body.h"
+#include "request/url_query.h"
+#include "base/value_path.h"
 
 namespace quarn::runtime {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using base::Fail;
 using base::Quote;
 
-bool supplied(const InvocationInputs& in, const ParamSpec& p) {
+bool supplied(const InvocationInputs& in, const operation::ParamSpec& p) {
   if (!p.default_.empty()) return true;
   if (in.changed != nullptr) return in.changed->contains(p.name) || in.changed->contains(p.flag);
   return in.values != nullptr && (in.values->Find(p.name) != nullptr || in.values->Find(p.flag) != nullptr);
@@ -32,7 +32,7 @@ std::string formatPlainFloat(double v) {
 }
 
 // The HTTP layer's view of a resolved body.
-http::RequestPayload toPayload(RequestBodyValue body) {
+http::RequestPayload toPayload(request::RequestBodyValue body) {
   if (auto* form = std::get_if<http::FormValues>(&body)) return std::move(*form);
   if (auto* bytes = std::get_if<http::BodyBytes>(&body)) return std::move(*bytes);
   return std::monostate{};
@@ -48,7 +48,7 @@ std::string scalarText(const std::vector<T>& list) {
   return list.empty() ? "" : scalarText(static_cast<T>(list.front()));
 }
 
-void placeQuery(QueryValues& query, const ParamSpec& p, const ParamValue& v) {
+void placeQuery(request::QueryValues& query, const operation::ParamSpec& p, const operation::ParamValue& v) {
   if (const auto* list = std::get_if<std::vector<std::string>>(&v)) {
     auto& values = query[p.name];
     values.insert(values.end(), list->begin(), list->end());
@@ -57,9 +57,9 @@ void placeQuery(QueryValues& query, const ParamSpec& p, const ParamValue& v) {
   query[p.name] = {operationStringValue(v)};
 }
 
-base::Status checkRequiredBodyFields(const CommandSpec& spec, const RequestBodyValue& body) {
-  std::vector<const ParamSpec*> required;
-  for (const ParamSpec& p : spec.params) {
+base::Status checkRequiredBodyFields(const operation::CommandSpec& spec, const request::RequestBodyValue& body) {
+  std::vector<const operation::ParamSpec*> required;
+  for (const operation::ParamSpec& p : spec.params) {
     if (p.in == "variable" && p.required && p.default_.empty()) required.push_back(&p);
   }
   if (required.empty()) return {};
@@ -68,8 +68,8 @@ base::Status checkRequiredBodyFields(const CommandSpec& spec, const RequestBodyV
   auto doc = base::ParseJson(raw->bytes);
   if (!doc) return Fail(base::Error::Prefix("validate request body", doc.error()));
   const std::string& merge = spec.request_body->merge_path;
-  for (const ParamSpec* p : required) {
-    const nlohmann::json* value = getNestedPath(*doc, parsePath(merge.empty() ? p->name : merge + "." + p->name));
+  for (const operation::ParamSpec* p : required) {
+    const nlohmann::json* value = base::GetNestedPath(*doc, base::ParsePath(merge.empty() ? p->name : merge + "." + p->name));
     if (value == nullptr || value->is_null()) return Fail("required body field missing: " + p->name);
   }
   return {};
@@ -77,47 +77,47 @@ base::Status checkRequiredBodyFields(const CommandSpec& spec, const RequestBodyV
 
 }  // namespace
 
-base::Result<std::optional<ParamValue>> operationValue(const InvocationInputs& in, const ParamSpec& p) {
-  const ParamValue* stored = nullptr;
+base::Result<std::optional<operation::ParamValue>> operationValue(const InvocationInputs& in, const operation::ParamSpec& p) {
+  const operation::ParamValue* stored = nullptr;
   if (in.values != nullptr) {
     stored = in.values->Find(p.name);
     if (stored == nullptr) stored = in.values->Find(p.flag);
   }
-  if (stored != nullptr) return std::optional<ParamValue>(*stored);
-  if (p.default_.empty()) return std::optional<ParamValue>();
+  if (stored != nullptr) return std::optional<operation::ParamValue>(*stored);
+  if (p.default_.empty()) return std::optional<operation::ParamValue>();
   const std::string& text = p.default_;
   auto invalid = [&](const base::Error& why) { return Fail(cli::InvalidValue(text, p.flag, why.Message())); };
   if (p.value_type == "int64") {
     auto v = cli::ParseInt64(text);
     if (!v) return invalid(v.error());
-    return std::optional<ParamValue>(*v);
+    return std::optional<operation::ParamValue>(*v);
   }
   if (p.value_type == "float64") {
     auto v = cli::ParseFloat64(text);
     if (!v) return invalid(v.error());
-    return std::optional<ParamValue>(*v);
+    return std::optional<operation::ParamValue>(*v);
   }
   if (p.value_type == "bool") {
     auto v = cli::ParseBool(text);
     if (!v) return invalid(v.error());
-    return std::optional<ParamValue>(*v);
+    return std::optional<operation::ParamValue>(*v);
   }
-  return std::optional<ParamValue>(text);
+  return std::optional<operation::ParamValue>(text);
 }
 
-std::string operationStringValue(const std::optional<ParamValue>& v) {
+std::string operationStringValue(const std::optional<operation::ParamValue>& v) {
   if (!v) return "";
   return std::visit([](const auto& x) { return scalarText(x); }, *v);
 }
 
 base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv) {
-  const CommandSpec& spec = *inv.spec;
+  const operation::CommandSpec& spec = *inv.spec;
   const bool has_body = spec.request_body.has_value();
-  for (const ParamSpec& p : spec.params) {
+  for (const operation::ParamSpec& p : spec.params) {
     if (!p.required || !p.default_.empty() || (p.in == "variable" && has_body)) continue;
     if (!supplied(in, p)) return Fail("required param " + Quote(p.name) + " missing");
   }
-  for (const ParamSpec& p : spec.params) {
+  for (const operation::ParamSpec& p : spec.params) {
     if (p.enum_.empty() || !supplied(in, p)) continue;
     auto value = operationValue(in, p);
     if (!value) return Fail(value.error());
@@ -128,11 +128,11 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
   }
 
   std::string target = spec.path_tpl;
-  QueryValues query;
+  request::QueryValues query;
   std::map<std::string, std::string> headers;
   http::FormValues form;
-  std::map<std::string, ParamValue> variables;
-  for (const ParamSpec& p : spec.params) {
+  std::map<std::string, operation::ParamValue> variables;
+  for (const operation::ParamSpec& p : spec.params) {
     if (p.in == "path") {
       auto value = operationValue(in, p);
       if (!value) return Fail(value.error());
@@ -157,10 +157,10 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
     else if (p.in == "variable") variables[p.name] = **value;
     else placeQuery(query, p, **value);
   }
-  if (!query.empty()) target += "?" + encodeQuery(query);
+  if (!query.empty()) target += "?" + request::encodeQuery(query);
 
-  BodySources sources{in.file_bytes, in.file_given, in.set, in.set_str, std::move(form), std::move(variables)};
-  auto body = resolveOperationBody(sources, spec);
+  request::BodySources sources{in.file_bytes, in.file_given, in.set, in.set_str, std::move(form), std::move(variables)};
+  auto body = request::resolveOperationBody(sources, spec);
   if (!body) return Fail(body.error());
   if (has_body) QUARN_TRY(checkRequiredBodyFields(spec, *body));
   http::RequestPayload payload = toPayload(std::move(*body));
@@ -177,7 +177,7 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
 base::Result<InvokeResult> InvokeOperation(const http::Context& ctx, const InvocationInputs& in, const Invocation& inv) {
   auto resolved = resolveOperationRequest(in, inv);
   if (!resolved) return Fail(resolved.error());
-  const CommandSpec& spec = *inv.spec;
+  const operation::CommandSpec& spec = *inv.spec;
   if (inv.dry_run) {
     auto request = buildDryRunRequest(inv.host, spec.method, resolved->target, resolved->body, spec, resolved->options);
     if (!request) return Fail(request.error());

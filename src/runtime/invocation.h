@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 #include "http/context.h"
 #include "http/client.h"
-#include "runtime/operation_command.h"
+#include "operation/operation_command.h"
 
 namespace quarn::runtime {
 
@@ -20,7 +20,7 @@ namespace quarn::runtime {
 using ChangedSet = std::map<std::string, bool>;
 
 struct Invocation {
-  const CommandSpec* spec = nullptr;
+  const operation::CommandSpec* spec = nullptr;
   std::string host;
   http::HostOptions options;
   bool dry_run = false;
@@ -31,7 +31,7 @@ struct Invocation {
 
 /// What the run handler gathered beside the record.
 struct InvocationInputs {
-  const ValueTable* values = nullptr;
+  const operation::ValueTable* values = nullptr;
   const ChangedSet* changed = nullptr;  // may be null: then any value-table entry counts
   std::string file_bytes;
   bool file_given = false;
@@ -58,8 +58,8 @@ base::Result<InvokeResult> InvokeOperation(const http::Context& ctx, const Invoc
 base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv);
 
 /// The parameter's typed value (its storage, else its default parsed by type); nullopt when none.
-base::Result<std::optional<ParamValue>> operationValue(const InvocationInputs& in, const ParamSpec& p);
+base::Result<std::optional<operation::ParamValue>> operationValue(const InvocationInputs& in, const operation::ParamSpec& p);
 /// Text form: integers in decimal, floats in plain shortest decimal, a list by its first element.
-std::string operationStringValue(const std::optional<ParamValue>& v);
+std::string operationStringValue(const std::optional<operation::ParamValue>& v);
 
 }  // namespace quarn::runtime

@@ -9,8 +9,8 @@
 #include "base/json_reformat.h"
 #include "base/json_text.h"
 #include "runtime/progress.h"
-#include "runtime/url_query.h"
-#include "runtime/value_path.h"
+#include "request/url_query.h"
+#include "base/value_path.h"
 
 namespace quarn::runtime {
 namespace {
@@ -22,11 +22,11 @@ constexpr std::string_view kEndCursor = ".endCursor";
 // Pages are read from their text: a page of hundreds of megabytes would take several times
 // its size as a value tree. The functions below take a page that ParseJson would read.
 
-// The text of the value at `path` in a page, found as getNestedPath finds it in the parsed
+// The text of the value at `path` in a page, found as GetNestedPath finds it in the parsed
 // page: objects all the way (the last of equal keys, as the parser keeps), indexes in range.
-std::optional<std::string_view> textAt(std::string_view page, std::span<const PathSegment> path) {
+std::optional<std::string_view> textAt(std::string_view page, std::span<const base::PathSegment> path) {
   std::string_view cur = page;
-  for (const PathSegment& seg : path) {
+  for (const base::PathSegment& seg : path) {
     const auto members = base::JsonObjectMembers(cur);
     if (!members) return std::nullopt;
     const auto it = std::find_if(members->rbegin(), members->rend(),
@@ -43,7 +43,7 @@ std::optional<std::string_view> textAt(std::string_view page, std::span<const Pa
 
 std::string stringAt(std::string_view page, std::string_view path) {
   if (path.empty()) return "";
-  const auto text = textAt(page, parsePath(path));
+  const auto text = textAt(page, base::ParsePath(path));
   if (!text || !text->starts_with('"')) return "";
   auto value = base::ParseJson(*text);
   return value && value->is_string() ? value->get<std::string>() : "";
@@ -51,7 +51,7 @@ std::string stringAt(std::string_view page, std::string_view path) {
 
 std::optional<bool> boolAt(std::string_view page, std::string_view path) {
   if (path.empty()) return std::nullopt;
-  const auto text = textAt(page, parsePath(path));
+  const auto text = textAt(page, base::ParsePath(path));
   if (text == "true") return true;
   if (text == "false") return false;
   return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<bool> boolAt(std::string_view page, std::string_view path) {
 base::Result<std::pair<std::string, std::string>> mergedFrame(std::string_view list_path) {
   if (list_path.empty()) return std::pair<std::string, std::string>{};
   nlohmann::json doc = nlohmann::json::object();
-  auto set = setNestedPath(doc, parsePath(list_path), nullptr);
+  auto set = base::SetNestedPath(doc, base::ParsePath(list_path), nullptr);
   if (!set) return Fail(set.error());
   const std::string text = base::WriteJsonCompact(doc);
   const size_t closers = text.find_last_not_of("]}") + 1;
@@ -94,7 +94,7 @@ std::string pageLine(int page, size_t items) {
 }
 
 // The request after a page that had items, by the hint's strategy: false to stop.
-base::Result<bool> advance(const PaginationHint& hint, const std::string& initial, std::string_view page,
+base::Result<bool> advance(const operation::PaginationHint& hint, const std::string& initial, std::string_view page,
                            size_t collected, std::string& path, http::RequestPayload& body) {
   if (hint.strategy == "offset") {
     path = setQueryParam(initial, hint.token_param, std::to_string(collected));
@@ -126,14 +126,14 @@ base::Result<bool> advance(const PaginationHint& hint, const std::string& initia
 base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
                                       const std::string& target, const http::RequestPayload& body,
                                       const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const PaginationHint& hint) {
+                                      const operation::PaginationHint& hint) {
   return PaginateAll(ctx, host, method, target, body, list_path, max_pages, options, hint, PaginateHooks{});
 }
 
 base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
                                       const std::string& target, const http::RequestPayload& body,
                                       const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const PaginationHint& hint, const PaginateHooks& hooks) {
+                                      const operation::PaginationHint& hint, const PaginateHooks& hooks) {
   const int budget = max_pages > 0 ? max_pages : kDefaultMaxPages;
   std::unique_ptr<ProgressSink> owned;
   ProgressLine progress(ChooseProgress(hooks.progress, options.debug, options.err, owned));
@@ -173,7 +173,7 @@ std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view
   const auto compact = base::ReformatJsonCompact(page);
   if (!compact) return {};
   std::optional<std::string_view> array = *compact;
-  if (!list_path.empty()) array = textAt(*compact, parsePath(list_path));
+  if (!list_path.empty()) array = textAt(*compact, base::ParsePath(list_path));
   const auto elements = array ? base::JsonArrayElements(*array) : std::nullopt;
   if (!elements) return {};
   return {elements->begin(), elements->end()};
@@ -190,10 +190,10 @@ std::optional<bool> extractJSONBool(std::string_view page, std::string_view path
 std::string setQueryParam(std::string_view path, std::string_view name, std::string_view value) {
   size_t mark = path.find('?');
   std::string_view before = path.substr(0, mark);
-  QueryValues values;
-  if (mark != std::string_view::npos) values = parseQuery(path.substr(mark + 1)).value_or(QueryValues{});
+  request::QueryValues values;
+  if (mark != std::string_view::npos) values = request::parseQuery(path.substr(mark + 1)).value_or(request::QueryValues{});
   values[std::string(name)] = {std::string(value)};
-  return std::string(before) + "?" + encodeQuery(values);
+  return std::string(before) + "?" + request::encodeQuery(values);
 }
 
 base::Result<std::string> setBodyParam(const http::RequestPayload& body, std::string_view path, std::string_view token) {
@@ -214,7 +214,7 @@ base::Result<std::string> setBodyParam(const http::RequestPayload& body, std::st
   } else {
     return Fail("pagination body must be JSON");
   }
-  auto set = setNestedPath(doc, parsePath(path), nlohmann::json(std::string(token)));
+  auto set = base::SetNestedPath(doc, base::ParsePath(path), nlohmann::json(std::string(token)));
   if (!set) return Fail(set.error());
   return base::WriteJsonCompact(doc);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 #include "http/context.h"
 #include "http/client.h"
 
@@ -38,11 +38,11 @@ struct PaginateHooks {
 base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
                                       const std::string& target, const http::RequestPayload& body,
                                       const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const PaginationHint& hint);
+                                      const operation::PaginationHint& hint);
 base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
                                       const std::string& target, const http::RequestPayload& body,
                                       const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const PaginationHint& hint, const PaginateHooks& hooks);
+                                      const operation::PaginationHint& hint, const PaginateHooks& hooks);
 
 /// The elements of the array at `list_path` in a page (the page itself when the path is
 /// empty), each re-encoded as compact JSON with object keys in ascending order and integers

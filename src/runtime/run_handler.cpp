@@ -11,43 +11,43 @@
 #include "runtime/dry_run.h"
 #include "runtime/host_resolution.h"
 #include "runtime/invocation.h"
-#include "runtime/jq_filter.h"
-#include "runtime/operation_command.h"
-#include "runtime/output.h"
-#include "runtime/request_body.h"
-#include "runtime/safe_input.h"
+#include "output/jq_filter.h"
+#include "operation/operation_command.h"
+#include "output/output.h"
+#include "request/request_body.h"
+#include "request/safe_input.h"
 
 namespace quarn::runtime {
 namespace {
 
 // The --jq program compiled, so that one that does not compile is reported before anything
 // is sent; nullopt without a program.
-base::Result<std::optional<JqProgram>> compileFilter(const OperationCommand& cmd) {
-  const ControlFlags& control = cmd.Control();
-  const std::string flag = control.jq_flag.empty() ? std::string(kJqFlag) : control.jq_flag;
-  const std::string program = control.jq_flag.empty() ? rootString(cmd, kJqFlag) : control.jq;
+base::Result<std::optional<output::JqProgram>> compileFilter(const operation::OperationCommand& cmd) {
+  const operation::ControlFlags& control = cmd.Control();
+  const std::string flag = control.jq_flag.empty() ? std::string(output::kJqFlag) : control.jq_flag;
+  const std::string program = control.jq_flag.empty() ? rootString(cmd, output::kJqFlag) : control.jq;
   if (program.empty()) return std::nullopt;
   if (control.dry_run) {
     return base::Fail("--" + flag + " cannot be used with --" + control.dry_run_flag +
                       ": a dry run prints the request, not a response");
   }
-  auto compiled = JqProgram::Compile(program);
+  auto compiled = output::JqProgram::Compile(program);
   if (!compiled) return base::Fail(compiled.error());
-  return std::optional<JqProgram>(std::move(*compiled));
+  return std::optional<output::JqProgram>(std::move(*compiled));
 }
 
 }  // namespace
 
 base::Status runOperation(cli::Command& command, const std::vector<std::string>&) {
-  auto& cmd = static_cast<OperationCommand&>(command);
-  const CommandSpec& spec = cmd.Spec();
-  const ControlFlags& control = cmd.Control();
+  auto& cmd = static_cast<operation::OperationCommand&>(command);
+  const operation::CommandSpec& spec = cmd.Spec();
+  const operation::ControlFlags& control = cmd.Control();
   const bool has_body = spec.request_body.has_value();
 
   auto filter = compileFilter(cmd);
   if (!filter) return base::Fail(filter.error());
-  QUARN_TRY(resolveSafeInputFlags(cmd, spec.params, cmd.Values()));
-  QUARN_TRY(validateRequiredSafeParams(cmd, spec.params, has_body));
+  QUARN_TRY(request::resolveSafeInputFlags(cmd, spec.params, cmd.Values()));
+  QUARN_TRY(request::validateRequiredSafeParams(cmd, spec.params, has_body));
   const bool dry_run = control.dry_run;
 
   const bool is_public = spec.security && spec.security->public_;
@@ -57,7 +57,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
 
   InvocationInputs in;
   if (has_body && cmd.FlagChanged(control.file_flag)) {
-    auto bytes = ReadBody(control.file, cmd.In());
+    auto bytes = request::ReadBody(control.file, cmd.In());
     if (!bytes) return base::Fail(bytes.error());
     in.file_bytes = std::move(*bytes);
     in.file_given = true;
@@ -75,7 +75,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   inv.max_pages = static_cast<int>(std::min<int64_t>(control.max_pages, std::numeric_limits<int>::max()));
   inv.wait = control.wait;
 
-  const ChangedSet changed = operationChangedFlags(cmd, spec.params);
+  const ChangedSet changed = request::operationChangedFlags(cmd, spec.params);
   in.values = &cmd.Values();
   in.changed = &changed;
   in.set = control.set;
@@ -88,10 +88,10 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
     return {};
   }
   const std::string format = rootString(cmd, "output");
-  if (!*filter) return FormatOutput(result->body, format, cmd.Out(), spec.output);
+  if (!*filter) return output::FormatOutput(result->body, format, cmd.Out(), spec.output);
   auto results = (*filter)->Run(result->body);
   if (!results) return base::Fail(results.error());
-  return FormatResults(*results, format, cmd.Out(), spec.output);
+  return output::FormatResults(*results, format, cmd.Out(), spec.output);
 }
 
 }  // namespace quarn::runtime

@@ -40,7 +40,7 @@ base::Result<std::string> shortcutName(const std::string& use, const std::string
   return use;
 }
 
-base::Status validateShortcutParamValue(const std::string& value, const ParamSpec& p) {
+base::Status validateShortcutParamValue(const std::string& value, const operation::ParamSpec& p) {
   const std::string& t = p.value_type;
   if (t.starts_with("[]")) return Fail("repeated params are not supported");
   if ((p.in == "path" || p.in == "header") && !t.empty() && t != "string") {
@@ -57,18 +57,18 @@ base::Status validateShortcutParamValue(const std::string& value, const ParamSpe
   return {};
 }
 
-base::Result<CommandSpec> shortcutSpec(const std::string& use, const std::map<std::string, std::string>& params,
-                                       const CommandSpec& spec) {
+base::Result<operation::CommandSpec> shortcutSpec(const std::string& use, const std::map<std::string, std::string>& params,
+                                       const operation::CommandSpec& spec) {
   auto name = shortcutName(use, spec.use);
   if (!name) return Fail(name.error());
-  CommandSpec derived = spec;
+  operation::CommandSpec derived = spec;
   derived.use = *name;
   derived.aliases.clear();
   derived.shortcuts.clear();
   std::set<size_t> preset;
   for (const auto& [key, value] : params) {
     auto it = std::find_if(derived.params.begin(), derived.params.end(),
-                           [&](const ParamSpec& p) { return p.name == key || p.flag == key; });
+                           [&](const operation::ParamSpec& p) { return p.name == key || p.flag == key; });
     if (it == derived.params.end()) {
       return Fail("shortcut " + Quote(*name) + " param " + Quote(key) + " does not match command " + Quote(spec.use));
     }
@@ -84,11 +84,11 @@ base::Result<CommandSpec> shortcutSpec(const std::string& use, const std::map<st
   return derived;
 }
 
-base::Status ValidateShortcuts(const std::vector<const CommandSpec*>& specs, const std::vector<std::string>& taken) {
+base::Status ValidateShortcuts(const std::vector<const operation::CommandSpec*>& specs, const std::vector<std::string>& taken) {
   std::set<std::string> used;
-  for (const CommandSpec* record : specs) {
-    const CommandSpec& spec = *record;
-    for (const CommandShortcut& sc : spec.shortcuts) {
+  for (const operation::CommandSpec* record : specs) {
+    const operation::CommandSpec& spec = *record;
+    for (const operation::CommandShortcut& sc : spec.shortcuts) {
       auto name = shortcutName(sc.use, spec.use);
       if (!name) return Fail(name.error());
       if (std::find(taken.begin(), taken.end(), *name) != taken.end()) {
@@ -101,12 +101,12 @@ base::Status ValidateShortcuts(const std::vector<const CommandSpec*>& specs, con
   return {};
 }
 
-base::Status mountShortcuts(cli::Command& root, const std::vector<const CommandSpec*>& specs) {
-  for (const CommandSpec* spec : specs) {
-    for (const CommandShortcut& sc : spec->shortcuts) {
+base::Status mountShortcuts(cli::Command& root, const std::vector<const operation::CommandSpec*>& specs) {
+  for (const operation::CommandSpec* spec : specs) {
+    for (const operation::CommandShortcut& sc : spec->shortcuts) {
       auto derived = shortcutSpec(sc.use, sc.params, *spec);
       if (!derived) return Fail(derived.error());
-      auto record = std::make_shared<CommandSpec>(std::move(*derived));
+      auto record = std::make_shared<operation::CommandSpec>(std::move(*derived));
       auto cmd = buildCmd(*record);
       cmd->KeepAlive(record);
       cmd->group_id = "modules";

@@ -1,4 +1,4 @@
-#include "runtime/value_path.h"
+#include "base/value_path.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "base/json.h"
 
-namespace quarn::runtime {
+namespace quarn::base {
 namespace {
 
 using nlohmann::json;
@@ -49,7 +49,7 @@ TEST(ParsePath, Segments) {
       {"a..b", {{"a", -1}, {"", -1}, {"b", -1}}},
       {"a.", {{"a", -1}, {"", -1}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(parsePath(c.path), c.want) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(ParsePath(c.path), c.want) << c.path;
 }
 
 TEST(SetNestedPath, Sequences) {
@@ -87,7 +87,7 @@ TEST(SetNestedPath, Sequences) {
     json doc = parse(c.start);
     std::string got;
     for (const auto& [path, value] : c.writes) {
-      auto st = setNestedPath(doc, parsePath(path), parse(value));
+      auto st = SetNestedPath(doc, ParsePath(path), parse(value));
       got = st ? base::WriteJsonCompact(doc) : st.error().Message();
       if (!st) break;
     }
@@ -123,7 +123,7 @@ TEST(SetNestedPath, LimitsNameTheFlag) {
   };
   for (const Case& c : cases) {
     json doc = parse(c.start);
-    auto st = setNestedPath(doc, parsePath(c.path), json(1), c.flag);
+    auto st = SetNestedPath(doc, ParsePath(c.path), json(1), c.flag);
     if (c.error != nullptr) {
       ASSERT_FALSE(st.has_value()) << c.name;
       EXPECT_EQ(st.error().Message(), c.error) << c.name;
@@ -136,7 +136,7 @@ TEST(SetNestedPath, LimitsNameTheFlag) {
   }
   // The default names --set.
   json doc = json::object();
-  EXPECT_EQ(setNestedPath(doc, parsePath("a[99999]"), json(1)).error().Message(),
+  EXPECT_EQ(SetNestedPath(doc, ParsePath("a[99999]"), json(1)).error().Message(),
             "invalid --set: index 99999 of a is more than 10000 past the end of the array");
 }
 
@@ -161,7 +161,7 @@ TEST(GetNestedPath, Lookups) {
       {"list[0][0]", nullptr},
   };
   for (const Case& c : cases) {
-    const json* got = getNestedPath(doc, parsePath(c.path));
+    const json* got = GetNestedPath(doc, ParsePath(c.path));
     if (c.want == nullptr) {
       EXPECT_EQ(got, nullptr) << c.path;
     } else {
@@ -173,10 +173,10 @@ TEST(GetNestedPath, Lookups) {
 
 TEST(GetNestedPath, TopLevelArray) {
   const json doc = parse(R"([{"x":1}])");
-  EXPECT_EQ(getNestedPath(doc, parsePath("x")), nullptr);
-  EXPECT_EQ(getNestedPath(doc, parsePath("[0]")), nullptr);
-  EXPECT_EQ(getNestedPath(doc, {}), &doc);
+  EXPECT_EQ(GetNestedPath(doc, ParsePath("x")), nullptr);
+  EXPECT_EQ(GetNestedPath(doc, ParsePath("[0]")), nullptr);
+  EXPECT_EQ(GetNestedPath(doc, {}), &doc);
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::base

@@ -1,21 +1,21 @@
-#include "runtime/catalog_build.h"
+#include "catalog/catalog_build.h"
 
 #include <gtest/gtest.h>
 
 #include "generated/telvio/table.h"
-#include "runtime/catalog_json.h"
+#include "catalog/catalog_json.h"
 
-#include "runtime/catalog_capabilities.h"
-#include "runtime/catalog_entry.h"
+#include "catalog/catalog_capabilities.h"
+#include "catalog/catalog_entry.h"
 #include "runtime/command_builder.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 using Path = std::vector<std::string>;
 
-CommandSpec spec(std::string group, std::string use) {
-  CommandSpec s;
+operation::CommandSpec spec(std::string group, std::string use) {
+  operation::CommandSpec s;
   s.group = std::move(group);
   s.use = std::move(use);
   s.short_ = "Do " + s.use;
@@ -25,8 +25,8 @@ CommandSpec spec(std::string group, std::string use) {
 }
 
 // A small module: two groups given out of order, an alias, a shortcut and a hidden operation.
-std::vector<CommandSpec> table() {
-  std::vector<CommandSpec> t = {spec("Zeta", "b-op"), spec("Zeta", "a-op"), spec("alerts", "get-alerts"),
+std::vector<operation::CommandSpec> table() {
+  std::vector<operation::CommandSpec> t = {spec("Zeta", "b-op"), spec("Zeta", "a-op"), spec("alerts", "get-alerts"),
                                 spec("alerts", "secret-op")};
   t[0].aliases = {"bee"};
   t[2].shortcuts = {{"ga", {}}};
@@ -38,14 +38,14 @@ class CatalogTree : public ::testing::Test {
  protected:
   void SetUp() override {
     root_.AddCommand(std::make_unique<cli::Command>("commands", "List generated commands"));
-    ASSERT_TRUE(BuildFlat(root_, "mod", table_));
+    ASSERT_TRUE(runtime::BuildFlat(root_, "mod", table_));
   }
   std::vector<Path> paths(const Catalog& c) {
     std::vector<Path> out;
     for (const CatalogCommand& e : c.commands) out.push_back(e.path);
     return out;
   }
-  std::vector<CommandSpec> table_ = table();
+  std::vector<operation::CommandSpec> table_ = table();
   cli::Command root_{"app [flags]", ""};
 };
 
@@ -110,7 +110,7 @@ TEST_F(CatalogTree, UndecodableAnnotationsAreSkipped) {
 TEST(BuildCatalog, ParentBeforeChildAndEmptyCatalog) {
   cli::Command root("app", "");
   EXPECT_TRUE(BuildCatalog(root, "", "", false).commands.empty());
-  CommandSpec s = spec("g", "a");
+  operation::CommandSpec s = spec("g", "a");
   cli::Command& a = root.AddCommand(std::make_unique<cli::Command>("a", ""));
   cli::Command& b = a.AddCommand(std::make_unique<cli::Command>("b <x>", ""));
   AttachCatalogCommand(b, "m", s);
@@ -162,10 +162,10 @@ TEST(FindChildCommand, FirstChildInNameOrderWins) {
 
 TEST(FindCatalogShortcut, FirstShortcutInCatalogOrder) {
   cli::Command root("app", "");
-  std::vector<CommandSpec> t = {spec("b", "two"), spec("a", "one")};
+  std::vector<operation::CommandSpec> t = {spec("b", "two"), spec("a", "one")};
   t[0].shortcuts = {{"first", {}}, {"shared", {}}};
   t[1].shortcuts = {{"other", {}}};
-  ASSERT_TRUE(BuildFlat(root, "mod", t));
+  ASSERT_TRUE(runtime::BuildFlat(root, "mod", t));
   auto found = findCatalogShortcut(root, "shared", "app", "", false, {});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, (Path{"b", "two"}));
@@ -177,8 +177,8 @@ TEST(FindCatalogShortcut, FirstShortcutInCatalogOrder) {
 // first path unless something reads the annotations first.
 TEST(BuildCatalog, EntriesFromRecordsMatchTheirAnnotationTexts) {
   cli::Command fresh("telvio", ""), read("telvio", "");
-  ASSERT_TRUE(BuildFlat(fresh, "telvio", telvio::generated::Groups()));
-  ASSERT_TRUE(BuildFlat(read, "telvio", telvio::generated::Groups()));
+  ASSERT_TRUE(runtime::BuildFlat(fresh, "telvio", telvio::generated::Groups()));
+  ASSERT_TRUE(runtime::BuildFlat(read, "telvio", telvio::generated::Groups()));
   size_t texts = 0;
   for (const auto& group : read.Commands()) {
     for (const auto& leaf : group->Commands()) {
@@ -195,4 +195,4 @@ TEST(BuildCatalog, EntriesFromRecordsMatchTheirAnnotationTexts) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

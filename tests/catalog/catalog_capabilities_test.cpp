@@ -1,8 +1,8 @@
-#include "runtime/catalog_capabilities.h"
+#include "catalog/catalog_capabilities.h"
 
 #include <gtest/gtest.h>
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -46,4 +46,4 @@ TEST(Capabilities, NormalisesWhatOthersWrote) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,22 +1,22 @@
-#include "runtime/catalog_entry.h"
+#include "catalog/catalog_entry.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/catalog_json.h"
+#include "catalog/catalog_json.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 int schema_calls = 0;
 
-const SchemaSpec* countedSchema() {
+const operation::SchemaSpec* countedSchema() {
   ++schema_calls;
-  static const SchemaSpec shape = [] {
-    SchemaSpec s;
+  static const operation::SchemaSpec shape = [] {
+    operation::SchemaSpec s;
     s.type = "object";
     s.required = {"name"};
     s.properties["name"].type = "string";
-    auto items = std::make_shared<SchemaSpec>();
+    auto items = std::make_shared<operation::SchemaSpec>();
     items->ref = "Tag";
     s.properties["tags"].type = "array";
     s.properties["tags"].items = items;
@@ -25,8 +25,8 @@ const SchemaSpec* countedSchema() {
   return &shape;
 }
 
-ParamSpec param(std::string name, std::string type, std::string format = "") {
-  ParamSpec p;
+operation::ParamSpec param(std::string name, std::string type, std::string format = "") {
+  operation::ParamSpec p;
   p.flag = name;
   p.name = std::move(name);
   p.in = "query";
@@ -35,8 +35,8 @@ ParamSpec param(std::string name, std::string type, std::string format = "") {
   return p;
 }
 
-CommandSpec bare() {
-  CommandSpec s;
+operation::CommandSpec bare() {
+  operation::CommandSpec s;
   s.group = "Alerts";
   s.use = "list-alerts";
   s.method = "GET";
@@ -56,18 +56,18 @@ TEST(CatalogEntry, BareRecordKeepsOnlyTheAlwaysKeys) {
 
 TEST(CatalogEntry, AuthFollowsTheSecurityHint) {
   struct Case {
-    std::optional<SecurityHint> security;
+    std::optional<operation::SecurityHint> security;
     std::string auth;
   };
   const Case cases[] = {
       {std::nullopt, R"("auth":{"required":true})"},
-      {SecurityHint{false, {}}, R"("auth":{"required":true})"},
-      {SecurityHint{false, {"VIEWER", "ADMIN"}}, R"("auth":{"required":true,"scopes":["VIEWER","ADMIN"]})"},
-      {SecurityHint{true, {}}, R"("auth":{"required":false})"},
-      {SecurityHint{true, {"VIEWER"}}, R"("auth":{"required":false,"scopes":["VIEWER"]})"},
+      {operation::SecurityHint{false, {}}, R"("auth":{"required":true})"},
+      {operation::SecurityHint{false, {"VIEWER", "ADMIN"}}, R"("auth":{"required":true,"scopes":["VIEWER","ADMIN"]})"},
+      {operation::SecurityHint{true, {}}, R"("auth":{"required":false})"},
+      {operation::SecurityHint{true, {"VIEWER"}}, R"("auth":{"required":false,"scopes":["VIEWER"]})"},
   };
   for (const Case& c : cases) {
-    CommandSpec s = bare();
+    operation::CommandSpec s = bare();
     s.security = c.security;
     EXPECT_NE(compact(catalogCommand("mod", s)).find(c.auth), std::string::npos) << c.auth;
   }
@@ -75,7 +75,7 @@ TEST(CatalogEntry, AuthFollowsTheSecurityHint) {
 
 TEST(CatalogEntry, InputModesOnlyForSensitiveStrings) {
   struct Case {
-    ParamSpec p;
+    operation::ParamSpec p;
     bool modes;
   };
   const Case cases[] = {
@@ -88,7 +88,7 @@ TEST(CatalogEntry, InputModesOnlyForSensitiveStrings) {
       {param("tokens", "[]string"), false},
   };
   for (const Case& c : cases) {
-    CommandSpec s = bare();
+    operation::CommandSpec s = bare();
     s.params = {c.p};
     const CatalogCommand e = catalogCommand("mod", s);
     ASSERT_EQ(e.flags.size(), 1u);
@@ -99,17 +99,17 @@ TEST(CatalogEntry, InputModesOnlyForSensitiveStrings) {
 }
 
 TEST(CatalogEntry, FlagsCopyTheParametersInOrder) {
-  CommandSpec s = bare();
-  ParamSpec id = param("org_id", "int64");
+  operation::CommandSpec s = bare();
+  operation::ParamSpec id = param("org_id", "int64");
   id.flag = "org-id";
   id.in = "path";
   id.required = true;
   id.help = "org";
-  ParamSpec state = param("state", "string");
+  operation::ParamSpec state = param("state", "string");
   state.enum_ = {"open", "closed"};
   state.default_ = "open";
   state.deprecated = true;
-  ParamSpec odd = param("c", "");
+  operation::ParamSpec odd = param("c", "");
   odd.in = "cookie";
   s.params = {id, state, odd};
   const std::string text = compact(catalogCommand("mod", s));
@@ -123,7 +123,7 @@ TEST(CatalogEntry, FlagsCopyTheParametersInOrder) {
 }
 
 TEST(CatalogEntry, ExamplesComeFromTheExampleTextWhenNoneAreGiven) {
-  CommandSpec s = bare();
+  operation::CommandSpec s = bare();
   s.example = "app alerts list-alerts";
   CatalogCommand c = catalogCommand("mod", s);
   EXPECT_EQ(c.example, "app alerts list-alerts");
@@ -131,14 +131,14 @@ TEST(CatalogEntry, ExamplesComeFromTheExampleTextWhenNoneAreGiven) {
   EXPECT_NE(compact(c).find(R"("example":"app alerts list-alerts","examples":[{"command":"app alerts list-alerts"}])"),
             std::string::npos);
 
-  s.examples = {CommandExample{.summary = "all", .command = "app alerts list-alerts --all"}};
+  s.examples = {operation::CommandExample{.summary = "all", .command = "app alerts list-alerts --all"}};
   c = catalogCommand("mod", s);
   ASSERT_EQ(c.examples.size(), 1u);
   EXPECT_EQ(c.examples[0].summary, "all");
 }
 
 TEST(CatalogEntry, CopiesTextsHintsAndBody) {
-  CommandSpec s = bare();
+  operation::CommandSpec s = bare();
   s.aliases = {"la"};
   s.shortcuts = {{"alerts-top", {{"limit", "5"}}}};
   s.short_ = "List alerts";
@@ -150,8 +150,8 @@ TEST(CatalogEntry, CopiesTextsHintsAndBody) {
   s.notes = {"n"};
   s.prerequisites = {"p"};
   s.known_errors = {{404, "gone"}};
-  s.output = {"data", {"id"}, "application/json", PaginationHint{"offset", "offset", "", "limit"}, StreamingHint{"sse"}};
-  s.request_body = RequestBody{true, "application/json", countedSchema, R"({"a":{}})", "a"};
+  s.output = {"data", {"id"}, "application/json", operation::PaginationHint{"offset", "offset", "", "limit"}, operation::StreamingHint{"sse"}};
+  s.request_body = operation::RequestBody{true, "application/json", countedSchema, R"({"a":{}})", "a"};
   const CatalogCommand c = catalogCommand("mod", s);
   EXPECT_EQ(c.aliases, s.aliases);
   EXPECT_EQ(c.shortcuts[0].params.at("limit"), "5");
@@ -174,15 +174,15 @@ TEST(CatalogEntry, CopiesTextsHintsAndBody) {
 }
 
 TEST(CatalogEntry, BodyWithoutShape) {
-  CommandSpec s = bare();
-  s.request_body = RequestBody{.media_type = "application/x-www-form-urlencoded"};
+  operation::CommandSpec s = bare();
+  s.request_body = operation::RequestBody{.media_type = "application/x-www-form-urlencoded"};
   EXPECT_NE(compact(catalogCommand("mod", s)).find(R"("body":{"required":false,"media_type":"application/x-www-form-urlencoded"})"),
             std::string::npos);
 }
 
 TEST(AttachCatalogCommand, DerivesOnFirstReadOnly) {
-  CommandSpec s = bare();
-  s.request_body = RequestBody{.media_type = "application/json", .schema = countedSchema};
+  operation::CommandSpec s = bare();
+  s.request_body = operation::RequestBody{.media_type = "application/json", .schema = countedSchema};
   const std::string want = encodeCatalogAnnotation(catalogCommand("mod", s));
   cli::Command cmd("list-alerts", "");
   schema_calls = 0;
@@ -218,4 +218,4 @@ TEST(CatalogCommandFromAnnotation, PathComesFromTheCaller) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

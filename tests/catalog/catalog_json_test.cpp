@@ -1,11 +1,11 @@
-#include "runtime/catalog_json.h"
+#include "catalog/catalog_json.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/catalog_json_reader.h"
-#include "runtime/catalog_json_writer.h"
+#include "catalog/catalog_json_reader.h"
+#include "catalog/catalog_json_writer.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 using base::JsonLayout;
@@ -83,10 +83,10 @@ CatalogCommand fullEntry() {
   c.summary = "Get <one> & only";
   c.description = "Long text";
   c.example = "app alerts get-alert --id 1";
-  c.examples = {CommandExample{.summary = "s",
+  c.examples = {operation::CommandExample{.summary = "s",
                                .command = "app x",
                                .body_shape = R"({"z":1,"a":[true]})",
-                               .output_hints = ExampleOutputHints{.id_path = "id", .list_path = ""},
+                               .output_hints = operation::ExampleOutputHints{.id_path = "id", .list_path = ""},
                                .follow_up_commands = {"app y"}}};
   c.operation_id = "GetAlert";
   c.http = {"GET", "/alerts/{id}", "localhost:1"};
@@ -152,7 +152,7 @@ TEST(CatalogCommandJson, EmptyMembersAreLeftOutAndAlwaysKeysStay) {
   EXPECT_EQ(CatalogCommandJson(c, JsonLayout::kCompact),
             R"({"kind":"","path":null,"service":"","group":"","use":"","http":{"method":"","path_template":""},)"
             R"("auth":{"required":false},"flags":[],"output":{},"hidden":false,"deprecated":false})");
-  c.examples = {CommandExample{.body_shape = "not json"}};
+  c.examples = {operation::CommandExample{.body_shape = "not json"}};
   c.body = CatalogBody{};
   EXPECT_NE(CatalogCommandJson(c, JsonLayout::kCompact).find(R"("examples":[{}],)"), std::string::npos);
   EXPECT_NE(CatalogCommandJson(c, JsonLayout::kCompact).find(R"("body":{"required":false},)"), std::string::npos);
@@ -223,4 +223,4 @@ TEST(CatalogJsonReader, RawKeepsTheExactText) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,8 +1,8 @@
-#include "runtime/search_case.h"
+#include "catalog/search_case.h"
 
 #include <gtest/gtest.h>
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 struct Letter {
@@ -79,4 +79,4 @@ TEST(LowerSearchText, WholeTexts) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

@@ -1,12 +1,12 @@
-#include "runtime/search.h"
+#include "catalog/search.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/command_builder.h"
-#include "runtime/search_case.h"
-#include "runtime/search_text.h"
+#include "catalog/search_case.h"
+#include "catalog/search_text.h"
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 CatalogCommand entry() {
@@ -107,8 +107,8 @@ TEST(NewSearchView, LowerCasesEveryField) {
   EXPECT_EQ(v.flags[0].flag, "owner");
 }
 
-CommandSpec spec(std::string group, std::string use, std::string id) {
-  CommandSpec s;
+operation::CommandSpec spec(std::string group, std::string use, std::string id) {
+  operation::CommandSpec s;
   s.group = std::move(group);
   s.use = std::move(use);
   s.operation_id = std::move(id);
@@ -123,7 +123,7 @@ class SearchTree : public ::testing::Test {
     table_ = {spec("users", "list-users", "ListUsers"), spec("alerts", "list-alerts", "ListAlerts"),
               spec("alerts", "get-alerts", "GetAlerts"), spec("alerts", "list-secret", "ListSecret")};
     table_[3].hidden = true;
-    ASSERT_TRUE(BuildFlat(root_, "mod", table_));
+    ASSERT_TRUE(runtime::BuildFlat(root_, "mod", table_));
   }
   std::vector<std::pair<int, std::string>> ranked(std::string_view query, int limit = 0, bool hidden = false) {
     std::vector<std::pair<int, std::string>> out;
@@ -132,7 +132,7 @@ class SearchTree : public ::testing::Test {
     }
     return out;
   }
-  std::vector<CommandSpec> table_;
+  std::vector<operation::CommandSpec> table_;
   cli::Command root_{"app", ""};
 };
 
@@ -164,4 +164,4 @@ TEST(SearchResultsJson, ScoreThenCommand) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

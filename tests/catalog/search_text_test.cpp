@@ -1,8 +1,8 @@
-#include "runtime/search_text.h"
+#include "catalog/search_text.h"
 
 #include <gtest/gtest.h>
 
-namespace quarn::runtime {
+namespace quarn::catalog {
 namespace {
 
 TEST(NormalizeSearchText, WordsOfLettersAndDigits) {
@@ -61,4 +61,4 @@ TEST(SearchTokens, WordsAndRepeats) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::catalog

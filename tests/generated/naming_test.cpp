@@ -5,7 +5,7 @@
 namespace telvio::gen {
 namespace {
 
-using quarn::runtime::ParamSpec;
+using quarn::operation::ParamSpec;
 
 TEST(KebabCaseTest, FollowsTheNamingRule) {
   struct Case {
@@ -31,7 +31,7 @@ TEST(KebabCaseTest, FollowsTheNamingRule) {
 
 TEST(ParamHelpTest, AppendsLocationRequiredFormatAndEnum) {
   struct Case {
-    ParamSpec param;
+    quarn::operation::ParamSpec param;
     const char* text;
     const char* want;
   };

@@ -5,7 +5,7 @@
 namespace telvio::gen {
 namespace {
 
-using quarn::runtime::CommandSpec;
+using quarn::operation::CommandSpec;
 
 // A small document exercising each rule of the reader once.
 constexpr const char* kDoc = R"yaml(
@@ -121,7 +121,7 @@ components:
           required: [size, name]
 )yaml";
 
-const CommandSpec* find(const ApiDocument& doc, const std::string& use) {
+const quarn::operation::CommandSpec* find(const ApiDocument& doc, const std::string& use) {
   for (const auto& op : doc.operations) {
     if (op.spec.use == use) return &op.spec;
   }

@@ -1,16 +1,16 @@
-#include "runtime/schema_text.h"
+#include "catalog/schema_text.h"
 
 #include <gtest/gtest.h>
 
 namespace quarn::runtime {
 namespace {
 
-SchemaSpec sample() {
-  SchemaSpec s;
+operation::SchemaSpec sample() {
+  operation::SchemaSpec s;
   s.type = "object";
   s.required = {"b", "a"};
   s.properties["a"].type = "string";
-  auto items = std::make_shared<SchemaSpec>();
+  auto items = std::make_shared<operation::SchemaSpec>();
   items->type = "integer";
   s.properties["b"].type = "array";
   s.properties["b"].items = items;
@@ -20,16 +20,16 @@ SchemaSpec sample() {
 }
 
 TEST(SchemaCodecTest, WritesCompactMembersAndLeavesEmptyOnesOut) {
-  EXPECT_EQ(EncodeSchema(sample()),
+  EXPECT_EQ(catalog::EncodeSchema(sample()),
             R"({"type":"object","properties":{"a":{"type":"string"},"b":{"type":"array","items":{"type":"integer"}},)"
             R"("c":{"ref":"Other"},"d":{}},"required":["b","a"]})");
-  EXPECT_EQ(EncodeSchema(SchemaSpec{}), "{}");
+  EXPECT_EQ(catalog::EncodeSchema(operation::SchemaSpec{}), "{}");
 }
 
 TEST(SchemaCodecTest, ReadsBackWhatItWrote) {
-  auto decoded = DecodeSchema(EncodeSchema(sample()));
+  auto decoded = catalog::DecodeSchema(catalog::EncodeSchema(sample()));
   ASSERT_TRUE(decoded) << decoded.error().Message();
-  EXPECT_EQ(EncodeSchema(*decoded), EncodeSchema(sample()));
+  EXPECT_EQ(catalog::EncodeSchema(*decoded), catalog::EncodeSchema(sample()));
   EXPECT_EQ(decoded->required, (std::vector<std::string>{"b", "a"}));
   ASSERT_TRUE(decoded->properties.at("b").items);
   EXPECT_EQ(decoded->properties.at("b").items->type, "integer");
@@ -37,7 +37,7 @@ TEST(SchemaCodecTest, ReadsBackWhatItWrote) {
 }
 
 TEST(SchemaCodecTest, IgnoresUnknownMembers) {
-  auto decoded = DecodeSchema(R"({"type":"string","x":[1,2]})");
+  auto decoded = catalog::DecodeSchema(R"({"type":"string","x":[1,2]})");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->type, "string");
 }
@@ -54,7 +54,7 @@ TEST(SchemaCodecTest, RejectsMalformedTexts) {
                          R"({"items":"x"})",
                          R"({"type":"a"} x)"};
   for (const char* text : cases) {
-    auto r = DecodeSchema(text);
+    auto r = catalog::DecodeSchema(text);
     ASSERT_FALSE(r) << text;
     EXPECT_EQ(r.error().Message(), "decode schema: invalid schema text") << text;
   }
@@ -64,13 +64,13 @@ constexpr char kGood[] = R"({"type":"object","properties":{"n":{"type":"number"}
 constexpr char kBad[] = "{";
 
 TEST(LazySchemaTest, DecodesOnceAndKeepsTheResult) {
-  const SchemaSpec* first = LazySchema<kGood>();
-  EXPECT_EQ(first, LazySchema<kGood>());
+  const operation::SchemaSpec* first = catalog::LazySchema<kGood>();
+  EXPECT_EQ(first, catalog::LazySchema<kGood>());
   EXPECT_EQ(first->properties.at("n").type, "number");
 }
 
 TEST(LazySchemaTest, BrokenTextGivesAnEmptyNode) {
-  const SchemaSpec* s = LazySchema<kBad>();
+  const operation::SchemaSpec* s = catalog::LazySchema<kBad>();
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->type.empty() && s->properties.empty());
 }

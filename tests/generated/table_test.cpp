@@ -13,23 +13,23 @@
 #include <tuple>
 #include <vector>
 
-#include "runtime/schema_text.h"
+#include "catalog/schema_text.h"
 #include "tools/gen/naming.h"
 
 namespace telvio::generated {
 namespace {
 
-using quarn::runtime::CommandSpec;
-using quarn::runtime::SchemaSpec;
+using quarn::operation::CommandSpec;
+using quarn::operation::SchemaSpec;
 
-std::string key(const CommandSpec& s) { return s.group + " " + s.use; }
+std::string key(const quarn::operation::CommandSpec& s) { return s.group + " " + s.use; }
 
-const CommandSpec& row(const std::string& k) {
+const quarn::operation::CommandSpec& row(const std::string& k) {
   for (const auto& s : Table()) {
     if (key(s) == k) return s;
   }
   ADD_FAILURE() << "no row " << k;
-  static const CommandSpec none;
+  static const quarn::operation::CommandSpec none;
   return none;
 }
 
@@ -79,8 +79,8 @@ TEST(TableTest, HasItsGroupsInOrder) {
       {"vortan", 3},
   };
   EXPECT_EQ(Table().size(), 213u);
-  EXPECT_EQ(countBy([](const CommandSpec& s, auto& m) { ++m[s.group]; }), want);
-  EXPECT_TRUE(std::is_sorted(Table().begin(), Table().end(), [](const CommandSpec& a, const CommandSpec& b) {
+  EXPECT_EQ(countBy([](const quarn::operation::CommandSpec& s, auto& m) { ++m[s.group]; }), want);
+  EXPECT_TRUE(std::is_sorted(Table().begin(), Table().end(), [](const quarn::operation::CommandSpec& a, const quarn::operation::CommandSpec& b) {
     return std::tie(a.group, a.use) < std::tie(b.group, b.use);
   }));
   std::set<std::string> keys;
@@ -90,7 +90,7 @@ TEST(TableTest, HasItsGroupsInOrder) {
 
 TEST(TableTest, MethodsAndConstantFields) {
   const std::map<std::string, int> want = {{"GET", 90}, {"POST", 62}, {"PUT", 28}, {"DELETE", 27}, {"PATCH", 6}};
-  EXPECT_EQ(countBy([](const CommandSpec& s, auto& m) { ++m[s.method]; }), want);
+  EXPECT_EQ(countBy([](const quarn::operation::CommandSpec& s, auto& m) { ++m[s.method]; }), want);
   for (const auto& s : Table()) {
     SCOPED_TRACE(key(s));
     EXPECT_EQ(s.use, gen::KebabCase(s.operation_id));
@@ -109,7 +109,7 @@ TEST(TableTest, MethodsAndConstantFields) {
 }
 
 TEST(TableTest, ParameterCounts) {
-  auto params = countBy([](const CommandSpec& s, auto& m) {
+  auto params = countBy([](const quarn::operation::CommandSpec& s, auto& m) {
     for (const auto& p : s.params) {
       ++m["all"];
       ++m["in:" + p.in];
@@ -180,7 +180,7 @@ TEST(TableTest, TheExportFormatIsTheOnlyEnumeratedParameter) {
 }
 
 TEST(TableTest, RequestBodies) {
-  auto bodies = countBy([](const CommandSpec& s, auto& m) {
+  auto bodies = countBy([](const quarn::operation::CommandSpec& s, auto& m) {
     if (!s.request_body) return;
     ++m["all"];
     ++m[s.method];
@@ -199,7 +199,7 @@ TEST(TableTest, RequestBodies) {
   const auto& saml = row("sessions create-session-by-saml-callback").request_body;
   ASSERT_TRUE(saml.has_value());
   EXPECT_EQ(saml->media_type, "application/x-www-form-urlencoded");
-  const SchemaSpec* form = saml->schema();
+  const quarn::operation::SchemaSpec* form = saml->schema();
   EXPECT_EQ(form->type, "object");
   EXPECT_EQ(form->properties.size(), 2u);
   EXPECT_EQ(form->properties.at("RelayState").type, "string");
@@ -213,7 +213,7 @@ struct ShapeStats {
   std::set<std::string> types;
 };
 
-void walk(const SchemaSpec& s, bool root, ShapeStats& st) {
+void walk(const quarn::operation::SchemaSpec& s, bool root, ShapeStats& st) {
   ++st.nodes;
   st.types.insert(s.type);
   if (!s.ref.empty()) ++st.refs;
@@ -228,10 +228,10 @@ TEST(TableTest, BodyShapesAreExpandedTrees) {
   std::vector<std::string> arrays;
   for (const auto& s : Table()) {
     if (!s.request_body) continue;
-    const SchemaSpec* shape = s.request_body->schema();
+    const quarn::operation::SchemaSpec* shape = s.request_body->schema();
     ASSERT_NE(shape, nullptr) << key(s);
     EXPECT_EQ(shape, s.request_body->schema()) << "decoded once and kept";
-    EXPECT_EQ(s.request_body->schema_text, EncodeSchema(*shape)) << "the published text is the decoded shape";
+    EXPECT_EQ(s.request_body->schema_text, quarn::catalog::EncodeSchema(*shape)) << "the published text is the decoded shape";
     if (shape->type == "array") {
       arrays.push_back(key(s));
     } else {
@@ -250,7 +250,7 @@ TEST(TableTest, BodyShapesAreExpandedTrees) {
 }
 
 TEST(TableTest, ResponseMediaTypes) {
-  auto media = countBy([](const CommandSpec& s, auto& m) { ++m[s.output.response_media_type]; });
+  auto media = countBy([](const quarn::operation::CommandSpec& s, auto& m) { ++m[s.output.response_media_type]; });
   EXPECT_EQ(media, (std::map<std::string, int>{{"", 90}, {"application/json", 123}}));
 }
 
@@ -367,14 +367,14 @@ TEST(TableTest, SecurityHints) {
 
 // Search ranks by operation id, command name, path template, summary and flags; the examples
 // promised for it hold only while the words below stay where they are.
-std::string searchable(const CommandSpec& s) {
+std::string searchable(const quarn::operation::CommandSpec& s) {
   std::string t = s.group + " " + s.use + " " + s.short_ + " " + s.operation_id + " " + s.path_tpl;
   for (const auto& p : s.params) t += " " + p.name + " " + p.flag + " " + p.help;
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
   return t;
 }
 
-std::vector<std::string> rowsWhere(const std::function<bool(const CommandSpec&)>& pred) {
+std::vector<std::string> rowsWhere(const std::function<bool(const quarn::operation::CommandSpec&)>& pred) {
   std::vector<std::string> out;
   for (const auto& s : Table()) {
     if (pred(s)) out.push_back(key(s));
@@ -387,14 +387,14 @@ TEST(TableTest, WordsThatSearchExamplesRelyOn) {
     std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
     return t;
   };
-  EXPECT_EQ(rowsWhere([](const CommandSpec& s) { return searchable(s).find("alerts") != std::string::npos; }),
+  EXPECT_EQ(rowsWhere([](const quarn::operation::CommandSpec& s) { return searchable(s).find("alerts") != std::string::npos; }),
             (std::vector<std::string>{"alerts get-alerts", "metrics get-metric-alerts"}));
-  EXPECT_EQ(rowsWhere([&](const CommandSpec& s) {
+  EXPECT_EQ(rowsWhere([&](const quarn::operation::CommandSpec& s) {
               return lower(s.operation_id).find("list") != std::string::npos &&
                      searchable(s).find("dashboards") != std::string::npos;
             }),
             (std::vector<std::string>{"dashboard list-dashboards-for-user-v2", "dashboard list-dashboards-v2"}));
-  EXPECT_EQ(rowsWhere([&](const CommandSpec& s) { return lower(s.operation_id).find("key") != std::string::npos; }),
+  EXPECT_EQ(rowsWhere([&](const quarn::operation::CommandSpec& s) { return lower(s.operation_id).find("key") != std::string::npos; }),
             (std::vector<std::string>{
                 "fields get-fields-keys", "gateway create-ingestion-key", "gateway create-ingestion-key-limit",
                 "gateway delete-ingestion-key", "gateway delete-ingestion-key-limit", "gateway get-ingestion-keys",

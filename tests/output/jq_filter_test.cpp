@@ -1,4 +1,4 @@
-#include "runtime/jq_filter.h"
+#include "output/jq_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/json.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 // The results as compact JSON texts, or the error's message.
@@ -103,4 +103,4 @@ TEST(JqProgram, RunsAgainAfterAnError) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::output

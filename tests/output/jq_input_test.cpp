@@ -1,11 +1,11 @@
-#include "runtime/jq_input.h"
+#include "output/jq_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 TEST(ScanJqInput, RemembersIntegerLiteralsADoubleRounds) {
@@ -63,4 +63,4 @@ TEST(ScanJqInput, HalfSurrogatePairsReadAsReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::output

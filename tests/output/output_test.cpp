@@ -1,4 +1,4 @@
-#include "runtime/output.h"
+#include "output/output.h"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 using nlohmann::json;
@@ -19,7 +19,7 @@ struct Rendered {
   std::string error;  // empty on success
 };
 
-Rendered render(std::string_view body, std::string_view format, const OutputHints& hints = {}) {
+Rendered render(std::string_view body, std::string_view format, const operation::OutputHints& hints = {}) {
   std::ostringstream sink;
   auto st = FormatOutput(body, format, sink, hints);
   return {sink.str(), st ? "" : st.error().Message()};
@@ -106,7 +106,7 @@ TEST(FormatOutput, Formats) {
 }
 
 TEST(FormatOutput, HintsReachTheTable) {
-  OutputHints hints;
+  operation::OutputHints hints;
   hints.list_path = "data.rows";
   hints.default_columns = {"zone", "id"};
   EXPECT_EQ(render(R"({"data":{"rows":[{"id":1,"name":"a","zone":"eu"}]}})", "table", hints).out,
@@ -172,4 +172,4 @@ TEST(WriteOutput, SinkErrorsAreReturned) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::output

@@ -1,5 +1,5 @@
 // The results of a --jq program in each output format (FormatResults, and the writers behind it).
-#include "runtime/result_output.h"
+#include "output/result_output.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/json.h"
-#include "runtime/output.h"
+#include "output/output.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 using nlohmann::json;
@@ -85,7 +85,7 @@ TEST(FormatResults, Formats) {
 
 // The program chose the fields; the operation's default columns describe other rows.
 TEST(FormatResults, TheTableIgnoresDefaultColumns) {
-  OutputHints hints;
+  operation::OutputHints hints;
   hints.list_path = "data";
   hints.default_columns = {"zone", "id"};
   std::ostringstream sink;
@@ -111,4 +111,4 @@ TEST(FormatResults, SinkErrorsAreReturned) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::output

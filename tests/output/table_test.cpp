@@ -1,4 +1,4 @@
-#include "runtime/table.h"
+#include "output/table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,27 +7,27 @@
 #include <vector>
 
 #include "base/json.h"
-#include "runtime/table_aligner.h"
+#include "output/table_aligner.h"
 
-namespace quarn::runtime {
+namespace quarn::output {
 namespace {
 
 using nlohmann::json;
 
-std::string table(std::string_view body, const OutputHints& hints = {}) {
+std::string table(std::string_view body, const operation::OutputHints& hints = {}) {
   std::ostringstream sink;
   auto st = renderTable(body, sink, hints);
   return st ? sink.str() : "error: " + st.error().Message();
 }
 
-OutputHints listPath(std::string path) {
-  OutputHints h;
+operation::OutputHints listPath(std::string path) {
+  operation::OutputHints h;
   h.list_path = std::move(path);
   return h;
 }
 
-OutputHints defaultColumns(std::vector<std::string> columns) {
-  OutputHints h;
+operation::OutputHints defaultColumns(std::vector<std::string> columns) {
+  operation::OutputHints h;
   h.default_columns = std::move(columns);
   return h;
 }
@@ -69,7 +69,7 @@ TEST(RenderTable, RowsColumnsAndFallbacks) {
   struct Case {
     const char* name;
     const char* body;
-    OutputHints hints;
+    operation::OutputHints hints;
     std::string want;
   };
   const Case cases[] = {
@@ -234,4 +234,4 @@ TEST(CollectPaths, DepthLimit) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::output

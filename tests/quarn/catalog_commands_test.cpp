@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "quarn/run.h"
-#include "runtime/catalog_capabilities.h"
+#include "catalog/catalog_capabilities.h"
 #include "runtime/command_builder.h"
 #include "support/run_app.h"
 
@@ -18,7 +18,7 @@ using testing::RunApp;
 using nlohmann::json;
 
 // The program with a module of our own instead of the platform's.
-AppResult runWith(const std::vector<runtime::CommandSpec>& table, std::vector<std::string> args) {
+AppResult runWith(const std::vector<operation::CommandSpec>& table, std::vector<std::string> args) {
   std::ostringstream out, err;
   RunOptions o;
   o.manifest = kEmbeddedManifest;
@@ -30,8 +30,8 @@ AppResult runWith(const std::vector<runtime::CommandSpec>& table, std::vector<st
   return {code, out.str(), err.str()};
 }
 
-runtime::CommandSpec spec(std::string group, std::string use) {
-  runtime::CommandSpec s;
+operation::CommandSpec spec(std::string group, std::string use) {
+  operation::CommandSpec s;
   s.group = std::move(group);
   s.use = std::move(use);
   s.method = "GET";
@@ -155,7 +155,7 @@ TEST(CommandsCommand, FlagsAndHelp) {
 }
 
 TEST(CommandsCommand, SmallModuleWithHiddenAliasesAndShortcuts) {
-  std::vector<runtime::CommandSpec> table = {spec("Zeta", "b-op"), spec("alerts", "get-alerts"),
+  std::vector<operation::CommandSpec> table = {spec("Zeta", "b-op"), spec("alerts", "get-alerts"),
                                              spec("alerts", "secret-op")};
   table[0].aliases = {"bee"};
   table[0].short_ = "Compare a < b & c";

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "quarn/verify_tree.h"
 #include "quarn/version.h"
-#include "runtime/catalog_build.h"
+#include "catalog/catalog_build.h"
 
 namespace quarn {
 namespace {
@@ -17,8 +17,8 @@ using testing::TestManifest;
 
 std::string errorOf(const base::Status& st) { return st ? "" : st.error().Message(); }
 
-runtime::Catalog catalogOf(const cli::Command& root) {
-  return runtime::BuildCatalog(root, "telvio", VersionInfo().version, false);
+catalog::Catalog catalogOf(const cli::Command& root) {
+  return catalog::BuildCatalog(root, "telvio", VersionInfo().version, false);
 }
 
 TEST(VerifyFindCommand, FollowsExactNamesOnly) {
@@ -79,7 +79,7 @@ TEST(VerifyRootHelp, NamesTheFirstThingMissing) {
 
 TEST(VerifyCommandsSchema, NeedsTheSchemaCommandAndTheCurrentVersion) {
   auto root = NewApp(TestManifest());
-  runtime::Catalog catalog = catalogOf(*root);
+  catalog::Catalog catalog = catalogOf(*root);
   EXPECT_EQ(errorOf(verifyCommandsSchema(*root, catalog)), "");
 
   catalog.catalog_schema_version = 10;
@@ -92,10 +92,10 @@ TEST(VerifyCommandsSchema, NeedsTheSchemaCommandAndTheCurrentVersion) {
 
 TEST(VerifyCommandsJSON, TextThatNeedsEscapingStillReadsBack) {
   auto root = NewApp(TestManifest());
-  runtime::CatalogCommand entry = Operation("widgets", "list");
+  catalog::CatalogCommand entry = Operation("widgets", "list");
   entry.summary = "<b>\"quoted\" & \x01 control, \xff invalid UTF-8\n";
   AddOperation(*root, "widgets", entry, {});
-  runtime::Catalog catalog = catalogOf(*root);
+  catalog::Catalog catalog = catalogOf(*root);
   ASSERT_EQ(catalog.commands.size(), 1u);
   EXPECT_EQ(errorOf(verifyCommandsJSON(catalog)), "");
   EXPECT_EQ(errorOf(verifyCatalogNonEmpty(catalog)), "");
@@ -108,14 +108,14 @@ TEST(VerifyCommandsJSON, TextThatNeedsEscapingStillReadsBack) {
 TEST(VerifyCatalogEntry, ChecksTheEntryAgainstTheTreeAndCommandsShow) {
   struct Case {
     const char* name;
-    runtime::CatalogCommand entry;
+    catalog::CatalogCommand entry;
     std::vector<std::string> flags;
     std::string want;
   };
   auto withFlags = [](std::vector<std::string> names) {
-    runtime::CatalogCommand e = Operation("widgets", "list");
+    catalog::CatalogCommand e = Operation("widgets", "list");
     for (std::string& n : names) {
-      runtime::CatalogFlag f;
+      catalog::CatalogFlag f;
       f.name = n;
       f.flag = n;
       f.location = "query";
@@ -125,8 +125,8 @@ TEST(VerifyCatalogEntry, ChecksTheEntryAgainstTheTreeAndCommandsShow) {
     return e;
   };
   auto withBody = [](bool required, std::string media_type) {
-    runtime::CatalogCommand e = Operation("widgets", "list");
-    e.body = runtime::CatalogBody{required, std::move(media_type), "", "", ""};
+    catalog::CatalogCommand e = Operation("widgets", "list");
+    e.body = catalog::CatalogBody{required, std::move(media_type), "", "", ""};
     return e;
   };
   const Case cases[] = {
@@ -150,7 +150,7 @@ TEST(VerifyCatalogEntry, ChecksTheEntryAgainstTheTreeAndCommandsShow) {
   for (const Case& c : cases) {
     auto root = NewApp(TestManifest());
     AddOperation(*root, "widgets", c.entry, c.flags);
-    const runtime::Catalog catalog = catalogOf(*root);
+    const catalog::Catalog catalog = catalogOf(*root);
     ASSERT_EQ(catalog.commands.size(), 1u) << c.name;
     EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", catalog.commands[0])), c.want) << c.name;
   }
@@ -160,32 +160,32 @@ TEST(VerifyCatalogEntry, EntriesTheTreeOrCommandsShowDoNotAgreeWith) {
   auto root = NewApp(TestManifest());
   AddOperation(*root, "widgets", Operation("widgets", "list"), {});
   root->FindChild("widgets")->AddCommand(std::make_unique<cli::Command>("bare", "No catalog entry"));
-  runtime::CatalogCommand listed = catalogOf(*root).commands.at(0);
+  catalog::CatalogCommand listed = catalogOf(*root).commands.at(0);
 
-  runtime::CatalogCommand changed = listed;
+  catalog::CatalogCommand changed = listed;
   changed.summary = "Something else";
   EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", changed)), R"(commands show mismatch for "widgets list")");
 
-  runtime::CatalogCommand bare = listed;
+  catalog::CatalogCommand bare = listed;
   bare.path = {"widgets", "bare"};
   EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", bare)), R"(commands show cannot find "widgets bare")");
 
-  runtime::CatalogCommand nowhere = listed;
+  catalog::CatalogCommand nowhere = listed;
   nowhere.path = {"widgets", "gone"};
   EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", nowhere)),
             R"(no command in the command tree for "widgets gone")");
 
-  runtime::CatalogCommand empty = listed;
+  catalog::CatalogCommand empty = listed;
   empty.path.clear();
   EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", empty)), "catalog entry path is empty");
 }
 
 TEST(VerifyCatalogEntry, AHiddenEntryIsNotShown) {
   auto root = NewApp(TestManifest());
-  runtime::CatalogCommand entry = Operation("widgets", "list");
+  catalog::CatalogCommand entry = Operation("widgets", "list");
   entry.hidden = true;
   AddOperation(*root, "widgets", entry, {});
-  runtime::CatalogCommand listed = runtime::BuildCatalog(*root, "telvio", VersionInfo().version, true).commands.at(0);
+  catalog::CatalogCommand listed = catalog::BuildCatalog(*root, "telvio", VersionInfo().version, true).commands.at(0);
   EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", listed)), R"(commands show cannot find "widgets list")");
 }
 

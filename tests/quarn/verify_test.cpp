@@ -12,7 +12,7 @@
 #include "cli/fd_output.h"
 #include "quarn/verify_contract.h"
 #include "quarn/verify_tree.h"
-#include "runtime/catalog_capabilities.h"
+#include "catalog/catalog_capabilities.h"
 #include "support/run_app.h"
 #include "support/temp_dir.h"
 
@@ -104,8 +104,8 @@ TEST_F(Verify, JSONFlagPrintsTheSameReport) {
 // A small tree: one operation with a required JSON body and every flag it needs.
 std::unique_ptr<cli::Command> smallTree(const std::shared_ptr<const config::Manifest>& manifest) {
   auto root = NewApp(manifest);
-  runtime::CatalogCommand entry = Operation("widgets", "create");
-  entry.body = runtime::CatalogBody{true, "application/json", "", "", ""};
+  catalog::CatalogCommand entry = Operation("widgets", "create");
+  entry.body = catalog::CatalogBody{true, "application/json", "", "", ""};
   AddOperation(*root, "widgets", entry, {"file", "set", "set-str"});
   AddOperation(*root, "widgets", Operation("widgets", "list"), {});
   return root;
@@ -127,13 +127,13 @@ TEST_F(Verify, FailedChecksDoNotStopTheOthers) {
   auto manifest = TestManifest();
   auto root = NewApp(manifest);
   root->RemoveCommand(*root->FindChild("search"));
-  runtime::CatalogCommand entry = Operation("widgets", "create");
-  entry.body = runtime::CatalogBody{true, "application/json", "", "", ""};
+  catalog::CatalogCommand entry = Operation("widgets", "create");
+  entry.body = catalog::CatalogBody{true, "application/json", "", "", ""};
   AddOperation(*root, "widgets", entry, {"file", "set-str"});
-  runtime::CatalogCommand listed = Operation("widgets", "list");
+  catalog::CatalogCommand listed = Operation("widgets", "list");
   listed.flags.push_back({"limit", "limit", "query", "int64", false, "", {}, "", {}, false, ""});
   AddOperation(*root, "widgets", listed, {});
-  runtime::AttachCapability(root.get(), "skill.bundle");
+  catalog::AttachCapability(root.get(), "skill.bundle");
 
   const VerifyReport report = verifyGenerated(*root, manifest);
   EXPECT_FALSE(report.ok);
@@ -150,15 +150,15 @@ TEST_F(Verify, FailedChecksDoNotStopTheOthers) {
 TEST_F(Verify, WorkflowCheckRunsOnlyWithItsCapabilityAndSeesHiddenEntries) {
   auto manifest = TestManifest();
   auto root = smallTree(manifest);
-  runtime::AttachCapability(root.get(), "workflow.dsl");
+  catalog::AttachCapability(root.get(), "workflow.dsl");
   VerifyReport report = verifyGenerated(*root, manifest);
   ASSERT_EQ(report.checks.back().name, "workflow_contract");
   EXPECT_EQ(report.checks.back().error, "workflow capability is present but no workflow commands are cataloged");
 
-  runtime::CatalogCommand wf = Operation("flows", "triage");
+  catalog::CatalogCommand wf = Operation("flows", "triage");
   wf.kind = "workflow";
   wf.hidden = true;
-  wf.workflow = runtime::CatalogWorkflow{"quarn.workflow.v1", "list", {{"list", "", {"GET", "/api/v1/alerts", ""}}}};
+  wf.workflow = catalog::CatalogWorkflow{"quarn.workflow.v1", "list", {{"list", "", {"GET", "/api/v1/alerts", ""}}}};
   AddOperation(*root, "flows", wf, {});
   report = verifyGenerated(*root, manifest);
   EXPECT_EQ(report.checks.back().name, "workflow_contract");

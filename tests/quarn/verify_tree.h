@@ -8,8 +8,8 @@
 
 #include "config/manifest.h"
 #include "quarn/app.h"
-#include "runtime/catalog.h"
-#include "runtime/catalog_entry.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_entry.h"
 
 namespace quarn::testing {
 
@@ -20,8 +20,8 @@ inline std::shared_ptr<const config::Manifest> TestManifest(const std::string& y
 }
 
 /// A catalog entry of an operation in `group`, its path left for the catalog to fill.
-inline runtime::CatalogCommand Operation(const std::string& group, const std::string& use) {
-  runtime::CatalogCommand e;
+inline catalog::CatalogCommand Operation(const std::string& group, const std::string& use) {
+  catalog::CatalogCommand e;
   e.kind = "operation";
   e.service = "telvio";
   e.group = group;
@@ -34,7 +34,7 @@ inline runtime::CatalogCommand Operation(const std::string& group, const std::st
 
 /// A leaf `group use` carrying `entry` as its catalog annotation and defining string flags
 /// named `flags`; the group is created when missing.
-inline cli::Command& AddOperation(cli::Command& root, const std::string& group, const runtime::CatalogCommand& entry,
+inline cli::Command& AddOperation(cli::Command& root, const std::string& group, const catalog::CatalogCommand& entry,
                                   const std::vector<std::string>& flags) {
   cli::Command* parent = root.FindChild(group);
   if (parent == nullptr) parent = &root.AddCommand(std::make_unique<cli::Command>(group, group + " operations"));
@@ -43,7 +43,7 @@ inline cli::Command& AddOperation(cli::Command& root, const std::string& group, 
   for (size_t i = 0; i < flags.size(); ++i) leaf->Flags().String(flags[i], "", "", flags[i], &(*storage)[i]);
   leaf->KeepAlive(storage);
   leaf->run = [](cli::Command&, const std::vector<std::string>&) -> base::Status { return {}; };
-  leaf->SetAnnotation(std::string(runtime::kCatalogCommandAnnotation), runtime::encodeCatalogAnnotation(entry));
+  leaf->SetAnnotation(std::string(catalog::kCatalogCommandAnnotation), catalog::encodeCatalogAnnotation(entry));
   return parent->AddCommand(std::move(leaf));
 }
 

@@ -6,12 +6,12 @@
 namespace quarn {
 namespace {
 
-runtime::CatalogWorkflowStep step(std::string id, std::string method, std::string path) {
+catalog::CatalogWorkflowStep step(std::string id, std::string method, std::string path) {
   return {std::move(id), "op", {std::move(method), std::move(path), ""}};
 }
 
-runtime::CatalogCommand workflow(std::optional<runtime::CatalogWorkflow> wf) {
-  runtime::CatalogCommand e;
+catalog::CatalogCommand workflow(std::optional<catalog::CatalogWorkflow> wf) {
+  catalog::CatalogCommand e;
   e.kind = "workflow";
   e.path = {"triage"};
   e.workflow = std::move(wf);
@@ -19,36 +19,36 @@ runtime::CatalogCommand workflow(std::optional<runtime::CatalogWorkflow> wf) {
 }
 
 TEST(VerifyWorkflow, EveryWorkflowEntryIsWellFormed) {
-  const runtime::CatalogWorkflow good{"quarn.workflow.v1", "list", {step("list", "GET", "/api/v1/alerts")}};
-  runtime::CatalogCommand operation;
+  const catalog::CatalogWorkflow good{"quarn.workflow.v1", "list", {step("list", "GET", "/api/v1/alerts")}};
+  catalog::CatalogCommand operation;
   operation.kind = "operation";
   operation.path = {"alerts", "get-alerts"};
 
   struct Case {
     const char* name;
-    std::vector<runtime::CatalogCommand> entries;
+    std::vector<catalog::CatalogCommand> entries;
     std::string want;
   };
   const Case cases[] = {
       {"good", {operation, workflow(good)}, ""},
       {"no workflow entries", {operation}, "workflow capability is present but no workflow commands are cataloged"},
       {"no metadata", {workflow(std::nullopt)}, R"(workflow command "triage" missing workflow metadata)"},
-      {"other dsl", {workflow(runtime::CatalogWorkflow{"quarn.workflow.v2", "", good.steps})},
+      {"other dsl", {workflow(catalog::CatalogWorkflow{"quarn.workflow.v2", "", good.steps})},
        R"(workflow command "triage" DSL = "quarn.workflow.v2")"},
-      {"no steps", {workflow(runtime::CatalogWorkflow{"quarn.workflow.v1", "", {}})},
+      {"no steps", {workflow(catalog::CatalogWorkflow{"quarn.workflow.v1", "", {}})},
        R"(workflow command "triage" has no steps)"},
-      {"step without id", {workflow(runtime::CatalogWorkflow{"quarn.workflow.v1", "", {step("", "GET", "/a")}})},
+      {"step without id", {workflow(catalog::CatalogWorkflow{"quarn.workflow.v1", "", {step("", "GET", "/a")}})},
        R"(workflow command "triage" has a step with empty id)"},
       {"step without method",
-       {workflow(runtime::CatalogWorkflow{"quarn.workflow.v1", "", {step("a", "GET", "/a"), step("b", "", "/b")}})},
+       {workflow(catalog::CatalogWorkflow{"quarn.workflow.v1", "", {step("a", "GET", "/a"), step("b", "", "/b")}})},
        R"(workflow command "triage" step "b" missing operation HTTP metadata)"},
-      {"step without path", {workflow(runtime::CatalogWorkflow{"quarn.workflow.v1", "", {step("a", "GET", "")}})},
+      {"step without path", {workflow(catalog::CatalogWorkflow{"quarn.workflow.v1", "", {step("a", "GET", "")}})},
        R"(workflow command "triage" step "a" missing operation HTTP metadata)"},
-      {"first failure wins", {workflow(good), workflow(std::nullopt), workflow(runtime::CatalogWorkflow{})},
+      {"first failure wins", {workflow(good), workflow(std::nullopt), workflow(catalog::CatalogWorkflow{})},
        R"(workflow command "triage" missing workflow metadata)"},
   };
   for (const Case& c : cases) {
-    runtime::Catalog catalog;
+    catalog::Catalog catalog;
     catalog.commands = c.entries;
     const base::Status st = verifyWorkflowContract(catalog);
     EXPECT_EQ(st ? "" : st.error().Message(), c.want) << c.name;

@@ -1,4 +1,4 @@
-#include "runtime/request_body.h"
+#include "request/request_body.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "base/json.h"
 #include "support/temp_dir.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 namespace {
 
 using nlohmann::json;
@@ -146,7 +146,7 @@ TEST(BuildEnvelopeBody, TemplateMerges) {
     const char* name;
     const char* tmpl;
     const char* merge;
-    std::map<std::string, ParamValue> variables;
+    std::map<std::string, operation::ParamValue> variables;
     Strings set;
     Strings set_str;
     const char* file;  // nullptr: not given
@@ -306,20 +306,20 @@ TEST(SupportsJSONBodyBuilder, MediaTypes) {
 
 TEST(ResolveOperationBody, FirstRuleThatApplies) {
   auto withBody = [](std::string media, bool required, std::string tmpl = "", std::string merge = "") {
-    CommandSpec spec;
-    spec.request_body = RequestBody{required, std::move(media), nullptr, std::move(tmpl), std::move(merge)};
+    operation::CommandSpec spec;
+    spec.request_body = operation::RequestBody{required, std::move(media), nullptr, std::move(tmpl), std::move(merge)};
     return spec;
   };
-  const CommandSpec none;
-  const CommandSpec json_optional = withBody("application/json", false);
-  const CommandSpec json_required = withBody("application/json; charset=utf-8", true);
-  const CommandSpec form_required = withBody("application/x-www-form-urlencoded", true);
-  const CommandSpec form_optional = withBody("application/x-www-form-urlencoded", false);
-  const CommandSpec templated = withBody("application/json", false, R"({"query":{}})", "query");
+  const operation::CommandSpec none;
+  const operation::CommandSpec json_optional = withBody("application/json", false);
+  const operation::CommandSpec json_required = withBody("application/json; charset=utf-8", true);
+  const operation::CommandSpec form_required = withBody("application/x-www-form-urlencoded", true);
+  const operation::CommandSpec form_optional = withBody("application/x-www-form-urlencoded", false);
+  const operation::CommandSpec templated = withBody("application/json", false, R"({"query":{}})", "query");
 
   struct Case {
     const char* name;
-    const CommandSpec& spec;
+    const operation::CommandSpec& spec;
     BodySources in;
     RequestBodyValue want;
     const char* error = nullptr;
@@ -428,4 +428,4 @@ TEST(ReadBody, StdinReadError) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::request

@@ -1,8 +1,8 @@
-#include "runtime/url_query.h"
+#include "request/url_query.h"
 
 #include <gtest/gtest.h>
 
-namespace quarn::runtime {
+namespace quarn::request {
 namespace {
 
 TEST(UrlQuery, EncodeSortsNamesAndKeepsValueOrder) {
@@ -21,4 +21,4 @@ TEST(UrlQuery, ParseRoundTripsAndRejectsBrokenInput) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::request

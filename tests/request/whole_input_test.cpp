@@ -1,4 +1,4 @@
-#include "runtime/whole_input.h"
+#include "request/whole_input.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "support/temp_dir.h"
 
-namespace quarn::runtime {
+namespace quarn::request {
 namespace {
 
 // A source that never ends, as /dev/zero or a pipe nobody closes.
@@ -60,4 +60,4 @@ TEST(ReadWholeStream, ASourceWithinTheLimitIsReadWhole) {
 }
 
 }  // namespace
-}  // namespace quarn::runtime
+}  // namespace quarn::request

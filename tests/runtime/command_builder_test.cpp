@@ -7,9 +7,9 @@
 namespace quarn::runtime {
 namespace {
 
-ParamSpec param(std::string name, std::string in, std::string type = "string", bool required = false,
+operation::ParamSpec param(std::string name, std::string in, std::string type = "string", bool required = false,
                 std::string def = "") {
-  ParamSpec p;
+  operation::ParamSpec p;
   p.flag = name;
   p.name = std::move(name);
   p.in = std::move(in);
@@ -20,8 +20,8 @@ ParamSpec param(std::string name, std::string in, std::string type = "string", b
   return p;
 }
 
-CommandSpec spec(std::string group, std::string use, std::string method = "GET") {
-  CommandSpec s;
+operation::CommandSpec spec(std::string group, std::string use, std::string method = "GET") {
+  operation::CommandSpec s;
   s.group = std::move(group);
   s.use = std::move(use);
   s.short_ = "Do " + s.use;
@@ -38,7 +38,7 @@ std::vector<std::string> flagNames(const cli::Command& c) {
 
 TEST(BuildFlat, GroupsAndLeavesWithHelp) {
   cli::Command root("app", "");
-  std::vector<CommandSpec> table = {spec("Alerts", "get-alerts"), spec("Alerts", "ack-alert", "POST"),
+  std::vector<operation::CommandSpec> table = {spec("Alerts", "get-alerts"), spec("Alerts", "ack-alert", "POST"),
                                     spec("users", "list-users")};
   ASSERT_TRUE(BuildFlat(root, "mod", table));
   ASSERT_EQ(root.Commands().size(), 2u);
@@ -69,9 +69,9 @@ TEST(BuildFlat, Conflicts) {
 }
 
 TEST(BuildCmd, ControlFlagsByShape) {
-  CommandSpec s = spec("g", "op", "POST");
-  s.request_body = RequestBody{true, "application/json"};
-  s.output.pagination = PaginationHint{"offset", "offset", "", "limit"};
+  operation::CommandSpec s = spec("g", "op", "POST");
+  s.request_body = operation::RequestBody{true, "application/json"};
+  s.output.pagination = operation::PaginationHint{"offset", "offset", "", "limit"};
   s.params = {param("file", "query"), param("quarn-file", "query"), param("all", "query", "bool")};
   auto cmd = buildCmd(s);
   EXPECT_EQ(flagNames(*cmd), (std::vector<std::string>{"file", "quarn-file", "all", "quarn-file-2", "set", "set-str",
@@ -86,13 +86,13 @@ TEST(BuildCmd, ControlFlagsByShape) {
   EXPECT_EQ(cmd->Flags().Lookup("max-pages")->default_value, "100");
   EXPECT_EQ(cmd->Control().file_flag, "quarn-file-2");
 
-  CommandSpec plain = spec("g", "list");
-  plain.output.pagination = PaginationHint{"cursor"};
+  operation::CommandSpec plain = spec("g", "list");
+  plain.output.pagination = operation::PaginationHint{"cursor"};
   EXPECT_EQ(flagNames(*buildCmd(plain)), (std::vector<std::string>{"all", "max-pages", "dry-run"}));
 }
 
 TEST(BuildCmd, DefaultsPerTypeAndRequiredMarks) {
-  CommandSpec s = spec("g", "op");
+  operation::CommandSpec s = spec("g", "op");
   s.params = {param("id", "path"),
               param("slug", "path", "string", false, "main"),
               param("limit", "query", "int64", false, "abc"),
@@ -120,26 +120,26 @@ TEST(BuildCmd, DefaultsPerTypeAndRequiredMarks) {
   EXPECT_TRUE(cmd->Flags().Lookup("q")->required);
   EXPECT_TRUE(cmd->Flags().Lookup("v")->required);  // no body: checked by the framework
 
-  s.request_body = RequestBody{false, "application/json"};
+  s.request_body = operation::RequestBody{false, "application/json"};
   EXPECT_FALSE(buildCmd(s)->Flags().Lookup("v")->required);  // with a body: checked against it
 }
 
 TEST(BuildCmd, RequiredPathFlagReportedByFramework) {
   cli::Command root("app", "");
-  CommandSpec s = spec("g", "get");
+  operation::CommandSpec s = spec("g", "get");
   s.params = {param("id", "path"), param("org", "path")};
-  const std::vector<CommandSpec> table = {s};
+  const std::vector<operation::CommandSpec> table = {s};
   ASSERT_TRUE(BuildFlat(root, "m", table));
   auto r = cli::harness::Exec(root, {"g", "get"});
   EXPECT_EQ(r.error(), "required flag(s) \"id\", \"org\" not set");
 }
 
 TEST(BuildCmd, MarksAndScopes) {
-  CommandSpec s = spec("g", "old");
+  operation::CommandSpec s = spec("g", "old");
   s.long_ = "Long text";
   s.hidden = true;
   s.deprecated = true;
-  s.security = SecurityHint{false, {"VIEWER", "ADMIN"}};
+  s.security = operation::SecurityHint{false, {"VIEWER", "ADMIN"}};
   s.params = {param("x", "query")};
   s.params[0].deprecated = true;
   auto cmd = buildCmd(s);

@@ -34,7 +34,7 @@ int intParam(const httplib::Request& req, const char* name, int fallback) {
 class PaginateTest : public ::testing::Test {
  protected:
   base::Result<std::string> paginate(const std::string& method, const std::string& target, const http::RequestPayload& body,
-                                     const std::string& list_path, int max_pages, const PaginationHint& hint) {
+                                     const std::string& list_path, int max_pages, const operation::PaginationHint& hint) {
     return PaginateAll(kCtx, server_.URL(), method, target, body, list_path, max_pages, options_, hint,
                        PaginateHooks{&sink_});
   }
@@ -49,7 +49,7 @@ class PaginateTest : public ::testing::Test {
   RecordingSink sink_;
 };
 
-const PaginationHint kOffset{.strategy = "offset", .token_param = "offset", .limit_param = "limit"};
+const operation::PaginationHint kOffset{.strategy = "offset", .token_param = "offset", .limit_param = "limit"};
 
 TEST_F(PaginateTest, OffsetFollowsTheRunningCountUntilAnEmptyPage) {
   server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
@@ -110,7 +110,7 @@ TEST_F(PaginateTest, CursorWithoutTokenFieldFetchesOnePage) {
   });
   server_.Start();
 
-  PaginationHint hint{.strategy = "cursor", .limit_param = "limit"};
+  operation::PaginationHint hint{.strategy = "cursor", .limit_param = "limit"};
   auto merged = paginate("GET", "/metrics", {}, "data.metrics", 0, hint);
   ASSERT_TRUE(merged) << merged.error().Message();
   EXPECT_EQ(*merged, R"({"data":{"metrics":[{"n":"a"}]}})");
@@ -126,7 +126,7 @@ TEST_F(PaginateTest, CursorStopsWhenThePageHasNoToken) {
   });
   server_.Start();
 
-  PaginationHint hint{.strategy = "cursor", .token_param = "cursor", .token_field = "meta.next"};
+  operation::PaginationHint hint{.strategy = "cursor", .token_param = "cursor", .token_field = "meta.next"};
   auto merged = paginate("GET", "/metrics?limit=2&cursor=old&cursor=older", {}, "data.metrics", 0, hint);
   ASSERT_TRUE(merged) << merged.error().Message();
   EXPECT_EQ(*merged, R"({"data":{"metrics":[1,2,3]}})");
@@ -143,7 +143,7 @@ TEST_F(PaginateTest, BodyCursorStopsOnHasNextPageFalse) {
   });
   server_.Start();
 
-  PaginationHint hint{
+  operation::PaginationHint hint{
       .strategy = "body-cursor", .token_param = "variables.after", .token_field = "data.items.pageInfo.endCursor"};
   http::RequestPayload body = http::BodyBytes{R"({"query":"{ items }","variables":{"first":2}})"};
   auto merged = paginate("POST", "/graphql?x=1", body, "data.items.nodes", 0, hint);
@@ -163,7 +163,7 @@ TEST_F(PaginateTest, BodyCursorWithoutABodyFails) {
   });
   server_.Start();
 
-  PaginationHint hint{.strategy = "body-cursor", .token_param = "after", .token_field = "cursor"};
+  operation::PaginationHint hint{.strategy = "body-cursor", .token_param = "after", .token_field = "cursor"};
   auto merged = paginate("POST", "/graphql", {}, "items", 0, hint);
   ASSERT_FALSE(merged);
   EXPECT_EQ(merged.error().Message(), "pagination body must be JSON");
@@ -175,7 +175,7 @@ TEST_F(PaginateTest, UnknownStrategyKeepsTheFirstPage) {
       "/items", [](const httplib::Request&, httplib::Response& res) { res.set_content("[1]", "application/json"); });
   server_.Start();
 
-  auto merged = paginate("GET", "/items", {}, "", 0, PaginationHint{.strategy = "link-header"});
+  auto merged = paginate("GET", "/items", {}, "", 0, operation::PaginationHint{.strategy = "link-header"});
   ASSERT_TRUE(merged) << merged.error().Message();
   EXPECT_EQ(*merged, "[1]");
   EXPECT_EQ(server_.RequestCount(), 1u);
@@ -269,12 +269,12 @@ TEST_F(PaginateTest, ProgressCountsPagesAndItemsAndIsClearedAtTheEnd) {
 // The two gateway list rows of the platform table, as generated: offset paging whose running
 // item count lands in the "page" parameter, no list path.
 TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
-  std::vector<const CommandSpec*> rows;
-  for (const CommandSpec& spec : telvio::generated::Table()) {
+  std::vector<const operation::CommandSpec*> rows;
+  for (const operation::CommandSpec& spec : telvio::generated::Table()) {
     if (spec.group == "gateway" && spec.output.pagination) rows.push_back(&spec);
   }
   ASSERT_EQ(rows.size(), 2u);
-  for (const CommandSpec* row : rows) {
+  for (const operation::CommandSpec* row : rows) {
     server_.Routes().Get(row->path_tpl, [](const httplib::Request& req, httplib::Response& res) {
       const int page = intParam(req, "page", 0);
       res.set_content(page == 0 ? R"([{"id":1},{"id":2}])" : page == 2 ? R"([{"id":3}])" : "[]", "application/json");
@@ -282,7 +282,7 @@ TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
   }
   server_.Start();
 
-  for (const CommandSpec* row : rows) {
+  for (const operation::CommandSpec* row : rows) {
     SCOPED_TRACE(row->use);
     const size_t before = server_.RequestCount();
     const std::string target = row->path_tpl + "?name=ci&per_page=2";

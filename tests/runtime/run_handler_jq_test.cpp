@@ -5,7 +5,7 @@
 #include "../cli/harness.h"
 #include "config/manifest.h"
 #include "runtime/command_builder.h"
-#include "runtime/jq_filter.h"
+#include "output/jq_filter.h"
 #include "runtime/run_handler.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -30,15 +30,15 @@ class ParameterNamedJq : public ::testing::Test {
 
     root_.PersistentFlags().String("hostname", "", "", "", &hostname_);
     root_.PersistentFlags().String("output", "o", "table", "", &output_);
-    root_.PersistentFlags().String(std::string(kJqFlag), "", "", "", &jq_);
-    CommandSpec s;
+    root_.PersistentFlags().String(std::string(output::kJqFlag), "", "", "", &jq_);
+    operation::CommandSpec s;
     s.group = "g";
     s.use = "op";
     s.method = "GET";
     s.path_tpl = "/x";
     s.default_hostname = server_.URL();
-    s.security = SecurityHint{true, {}};
-    ParamSpec p;
+    s.security = operation::SecurityHint{true, {}};
+    operation::ParamSpec p;
     p.name = p.flag = "jq";
     p.in = "query";
     p.value_type = "string";
@@ -59,14 +59,14 @@ class ParameterNamedJq : public ::testing::Test {
   TestServer server_;
   cli::Command root_{"telvio", ""};
   std::string hostname_, output_, jq_;
-  std::vector<CommandSpec> table_;
+  std::vector<operation::CommandSpec> table_;
 };
 
 TEST_F(ParameterNamedJq, TheFilterTakesTheControlFlag) {
   const cli::Command& op = *root_.Commands()[0]->Commands()[0];
   const cli::Flag* control = op.Flags().Lookup("quarn-jq");
   ASSERT_NE(control, nullptr);
-  EXPECT_EQ(control->usage, kJqFlagHelp);
+  EXPECT_EQ(control->usage, output::kJqFlagHelp);
 
   // Flag values stay set from one run of the tree to the next: unfiltered first.
   auto [unfiltered, body] = run({"g", "op", "--jq", ".n", "-o", "raw"});

@@ -7,8 +7,8 @@
 namespace quarn::runtime {
 namespace {
 
-ParamSpec param(std::string name, std::string in, std::string type) {
-  ParamSpec p;
+operation::ParamSpec param(std::string name, std::string in, std::string type) {
+  operation::ParamSpec p;
   p.flag = name;
   p.name = std::move(name);
   p.in = std::move(in);
@@ -16,12 +16,12 @@ ParamSpec param(std::string name, std::string in, std::string type) {
   return p;
 }
 
-CommandSpec listAlerts() {
-  CommandSpec s;
+operation::CommandSpec listAlerts() {
+  operation::CommandSpec s;
   s.group = "alerts";
   s.use = "list-alerts";
   s.method = "GET";
-  ParamSpec id = param("org_id", "path", "string");
+  operation::ParamSpec id = param("org_id", "path", "string");
   id.flag = "org-id";
   id.required = true;
   s.params = {id, param("limit", "query", "int64"), param("active", "query", "bool"), param("ratio", "query", "float64"),
@@ -53,7 +53,7 @@ TEST(Shortcuts, ValidationMessages) {
        "shortcut \"top\" param \"limit\": \"99999999999999999999\" is out of range"},
   };
   for (const Case& c : cases) {
-    CommandSpec s = listAlerts();
+    operation::CommandSpec s = listAlerts();
     s.shortcuts = {{c.use, c.params}};
     auto st = ValidateShortcuts({&s}, {"auth", "alerts"});
     EXPECT_EQ(st ? "" : st.error().Message(), c.error) << c.use;
@@ -61,7 +61,7 @@ TEST(Shortcuts, ValidationMessages) {
 }
 
 TEST(Shortcuts, TwoOperationsWithOneNameConflict) {
-  CommandSpec a = listAlerts(), b = listAlerts();
+  operation::CommandSpec a = listAlerts(), b = listAlerts();
   b.use = "other";
   a.shortcuts = {{"top", {}}};
   b.shortcuts = {{"top", {}}};
@@ -69,13 +69,13 @@ TEST(Shortcuts, TwoOperationsWithOneNameConflict) {
 }
 
 TEST(Shortcuts, MountedCommandHasPresetsAsDefaults) {
-  CommandSpec s = listAlerts();
+  operation::CommandSpec s = listAlerts();
   s.aliases = {"la"};
   s.shortcuts = {{"top", {{"limit", "50"}, {"org-id", "o1"}}}};
-  const std::vector<CommandSpec> table = {s};
+  const std::vector<operation::CommandSpec> table = {s};
   cli::Command root("app", "");
   ASSERT_TRUE(BuildFlat(root, "m", table));
-  auto* top = dynamic_cast<OperationCommand*>(root.FindChild("top"));
+  auto* top = dynamic_cast<operation::OperationCommand*>(root.FindChild("top"));
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->group_id, "modules");
   EXPECT_TRUE(top->aliases.empty());
@@ -85,14 +85,14 @@ TEST(Shortcuts, MountedCommandHasPresetsAsDefaults) {
   EXPECT_EQ(top->Spec().params[0].default_, "o1");
   EXPECT_FALSE(top->Spec().params[0].required);
   // The operation's own command keeps its record.
-  auto* own = dynamic_cast<OperationCommand*>(root.FindChild("alerts")->FindChild("list-alerts"));
+  auto* own = dynamic_cast<operation::OperationCommand*>(root.FindChild("alerts")->FindChild("list-alerts"));
   EXPECT_TRUE(own->Flags().Lookup("org-id")->required);
 }
 
 TEST(Shortcuts, FailedValidationAttachesNothing) {
-  CommandSpec s = listAlerts();
+  operation::CommandSpec s = listAlerts();
   s.shortcuts = {{"alerts", {}}};
-  const std::vector<CommandSpec> table = {s};
+  const std::vector<operation::CommandSpec> table = {s};
   cli::Command root("app", "");
   EXPECT_FALSE(BuildFlat(root, "m", table));
   EXPECT_TRUE(root.Commands().empty());

@@ -17,7 +17,7 @@ std::string joinCode(const std::vector<std::string>& items) {
 }
 
 // The part of a help text before its parenthesised list: the description or the name.
-std::string flagText(const quarn::runtime::ParamSpec& p) {
+std::string flagText(const quarn::operation::ParamSpec& p) {
   size_t open = p.help.rfind(" (");
   return open == std::string::npos ? p.help : p.help.substr(0, open);
 }
@@ -148,7 +148,7 @@ Use `-o json` for machine-readable output. The other formats are `table`, `yaml`
                      o.cli_name, o.host_env);
 }
 
-void commandSection(std::string& out, const quarn::runtime::CommandSpec& s, const std::string& cli) {
+void commandSection(std::string& out, const quarn::operation::CommandSpec& s, const std::string& cli) {
   out += fmt::format("### `{} {} {}`\n\n", cli, s.group, s.use);
   out += "- Summary: " + s.short_ + "\n";
   out += "- HTTP: " + code(s.method + " " + s.path_tpl) + "\n";

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "runtime/column_preference.h"
+#include "output/column_preference.h"
 
 namespace telvio::gen {
 namespace {
@@ -29,7 +29,7 @@ std::string KebabCase(std::string_view id) {
   return out;
 }
 
-std::string ParamHelp(const quarn::runtime::ParamSpec& p, std::string_view text) {
+std::string ParamHelp(const quarn::operation::ParamSpec& p, std::string_view text) {
   std::string list = p.in;
   if (p.required) list += ", required";
   if (!p.format.empty()) list += ", " + p.format;
@@ -50,8 +50,8 @@ std::string ParamHelp(const quarn::runtime::ParamSpec& p, std::string_view text)
 std::vector<std::string> PickColumns(const std::set<std::string>& paths) {
   std::vector<std::string> cols;
   std::set<std::string> taken;
-  for (std::string_view pref : quarn::runtime::kPreferredColumns) {
-    if (cols.size() == quarn::runtime::kMaxPickedColumns) return cols;
+  for (std::string_view pref : quarn::output::kPreferredColumns) {
+    if (cols.size() == quarn::output::kMaxPickedColumns) return cols;
     std::string p(pref);
     if (paths.contains(p)) {
       cols.push_back(p);
@@ -68,7 +68,7 @@ std::vector<std::string> PickColumns(const std::set<std::string>& paths) {
     }
   }
   cols.insert(cols.end(), nested.begin(), nested.end());
-  if (cols.size() > quarn::runtime::kMaxPickedColumns) cols.resize(quarn::runtime::kMaxPickedColumns);
+  if (cols.size() > quarn::output::kMaxPickedColumns) cols.resize(quarn::output::kMaxPickedColumns);
   return cols;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
 namespace telvio::gen {
 
@@ -17,7 +17,7 @@ namespace telvio::gen {
 
 /// The help text of a parameter: `text` (its description, else its name), a blank and a
 /// parenthesised list of its location, "required", its format and "one of: a|b".
-[[nodiscard]] std::string ParamHelp(const quarn::runtime::ParamSpec& p, std::string_view text);
+[[nodiscard]] std::string ParamHelp(const quarn::operation::ParamSpec& p, std::string_view text);
 
 /// The table's automatic column choice over a set of scalar field paths: the preferred paths
 /// first in their fixed order, then top-level paths, then nested ones, each in byte order,

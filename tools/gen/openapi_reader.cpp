@@ -19,12 +19,12 @@ using quarn::base::Error;
 using quarn::base::Fail;
 using quarn::base::Result;
 using quarn::base::Status;
-using quarn::runtime::CommandSpec;
-using quarn::runtime::PaginationHint;
-using quarn::runtime::ParamSpec;
-using quarn::runtime::RequestBody;
-using quarn::runtime::SchemaSpec;
-using quarn::runtime::SecurityHint;
+using quarn::operation::CommandSpec;
+using quarn::operation::PaginationHint;
+using quarn::operation::ParamSpec;
+using quarn::operation::RequestBody;
+using quarn::operation::SchemaSpec;
+using quarn::operation::SecurityHint;
 
 constexpr std::array<std::string_view, 5> kMethods = {"get", "put", "post", "delete", "patch"};
 constexpr std::string_view kJSON = "application/json";

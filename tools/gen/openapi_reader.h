@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
 namespace telvio::gen {
 
 /// One operation of the document as the generated table will hold it. The record's request
 /// body carries no schema function; its shape is kept beside it for the emitter.
 struct Operation {
-  quarn::runtime::CommandSpec spec;
-  std::optional<quarn::runtime::SchemaSpec> body_schema;
+  quarn::operation::CommandSpec spec;
+  std::optional<quarn::operation::SchemaSpec> body_schema;
 };
 
 struct ApiDocument {

@@ -9,7 +9,7 @@ namespace {
 using quarn::base::Fail;
 using quarn::base::Result;
 using quarn::base::Status;
-using quarn::runtime::SchemaSpec;
+using quarn::operation::SchemaSpec;
 
 std::string refOf(const YAML::Node& node) {
   if (!node.IsMap()) return {};

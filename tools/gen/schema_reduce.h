@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
 namespace telvio::gen {
 
@@ -24,11 +24,11 @@ class RefResolver {
   /// reference expanded in place and "allOf" members merged. Other keywords ("oneOf",
   /// "additionalProperties", formats, enums) carry no shape here and are dropped, so a
   /// node made only of them has no type. A reference that reaches itself is an error.
-  [[nodiscard]] quarn::base::Result<quarn::runtime::SchemaSpec> Reduce(const YAML::Node& schema) const;
+  [[nodiscard]] quarn::base::Result<quarn::operation::SchemaSpec> Reduce(const YAML::Node& schema) const;
 
  private:
   quarn::base::Result<YAML::Node> lookup(const std::string& ref) const;
-  quarn::base::Status reduceInto(const YAML::Node& schema, quarn::runtime::SchemaSpec& out,
+  quarn::base::Status reduceInto(const YAML::Node& schema, quarn::operation::SchemaSpec& out,
                                  std::vector<std::string>& stack) const;
 
   YAML::Node root_;

@@ -43,9 +43,9 @@ const std::vector<quarn::runtime::ModuleGroup>& Groups() {
   return *groups;
 }
 
-const std::vector<quarn::runtime::CommandSpec>& Table() {
-  static const auto* table = new std::vector<quarn::runtime::CommandSpec>([] {
-    std::vector<quarn::runtime::CommandSpec> t;
+const std::vector<quarn::operation::CommandSpec>& Table() {
+  static const auto* table = new std::vector<quarn::operation::CommandSpec>([] {
+    std::vector<quarn::operation::CommandSpec> t;
     t.reserve(213);
     for (const auto& group : Groups()) {
       for (const auto* record : group.records()) t.push_back(*record);

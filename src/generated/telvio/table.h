@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/command_builder.h"
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
 namespace telvio::generated {
 
@@ -15,6 +15,6 @@ const std::vector<quarn::runtime::ModuleGroup>& Groups();
 
 /// All 213 operation records of the platform API, ascending by group and then by command
 /// name, as one list (a copy of every group's records, for tests and tools).
-const std::vector<quarn::runtime::CommandSpec>& Table();
+const std::vector<quarn::operation::CommandSpec>& Table();
 
 }  // namespace telvio::generated

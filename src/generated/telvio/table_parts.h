@@ -4,38 +4,38 @@
 
 #include <vector>
 
-#include "runtime/command_spec.h"
+#include "operation/command_spec.h"
 
 namespace telvio::generated {
 
-const std::vector<quarn::runtime::CommandSpec>& Records_alerts();
-const std::vector<quarn::runtime::CommandSpec>& Records_authdomains();
-const std::vector<quarn::runtime::CommandSpec>& Records_authz();
-const std::vector<quarn::runtime::CommandSpec>& Records_channels();
-const std::vector<quarn::runtime::CommandSpec>& Records_cloudintegration();
-const std::vector<quarn::runtime::CommandSpec>& Records_dashboard();
-const std::vector<quarn::runtime::CommandSpec>& Records_downtimeschedules();
-const std::vector<quarn::runtime::CommandSpec>& Records_features();
-const std::vector<quarn::runtime::CommandSpec>& Records_fields();
-const std::vector<quarn::runtime::CommandSpec>& Records_gateway();
-const std::vector<quarn::runtime::CommandSpec>& Records_global();
-const std::vector<quarn::runtime::CommandSpec>& Records_health();
-const std::vector<quarn::runtime::CommandSpec>& Records_inframonitoring();
-const std::vector<quarn::runtime::CommandSpec>& Records_llmpricingrules();
-const std::vector<quarn::runtime::CommandSpec>& Records_logs();
-const std::vector<quarn::runtime::CommandSpec>& Records_metrics();
-const std::vector<quarn::runtime::CommandSpec>& Records_orgs();
-const std::vector<quarn::runtime::CommandSpec>& Records_preferences();
-const std::vector<quarn::runtime::CommandSpec>& Records_querier();
-const std::vector<quarn::runtime::CommandSpec>& Records_role();
-const std::vector<quarn::runtime::CommandSpec>& Records_routepolicies();
-const std::vector<quarn::runtime::CommandSpec>& Records_rules();
-const std::vector<quarn::runtime::CommandSpec>& Records_serviceaccount();
-const std::vector<quarn::runtime::CommandSpec>& Records_sessions();
-const std::vector<quarn::runtime::CommandSpec>& Records_spanmapper();
-const std::vector<quarn::runtime::CommandSpec>& Records_stats();
-const std::vector<quarn::runtime::CommandSpec>& Records_tracedetail();
-const std::vector<quarn::runtime::CommandSpec>& Records_users();
-const std::vector<quarn::runtime::CommandSpec>& Records_vortan();
+const std::vector<quarn::operation::CommandSpec>& Records_alerts();
+const std::vector<quarn::operation::CommandSpec>& Records_authdomains();
+const std::vector<quarn::operation::CommandSpec>& Records_authz();
+const std::vector<quarn::operation::CommandSpec>& Records_channels();
+const std::vector<quarn::operation::CommandSpec>& Records_cloudintegration();
+const std::vector<quarn::operation::CommandSpec>& Records_dashboard();
+const std::vector<quarn::operation::CommandSpec>& Records_downtimeschedules();
+const std::vector<quarn::operation::CommandSpec>& Records_features();
+const std::vector<quarn::operation::CommandSpec>& Records_fields();
+const std::vector<quarn::operation::CommandSpec>& Records_gateway();
+const std::vector<quarn::operation::CommandSpec>& Records_global();
+const std::vector<quarn::operation::CommandSpec>& Records_health();
+const std::vector<quarn::operation::CommandSpec>& Records_inframonitoring();
+const std::vector<quarn::operation::CommandSpec>& Records_llmpricingrules();
+const std::vector<quarn::operation::CommandSpec>& Records_logs();
+const std::vector<quarn::operation::CommandSpec>& Records_metrics();
+const std::vector<quarn::operation::CommandSpec>& Records_orgs();
+const std::vector<quarn::operation::CommandSpec>& Records_preferences();
+const std::vector<quarn::operation::CommandSpec>& Records_querier();
+const std::vector<quarn::operation::CommandSpec>& Records_role();
+const std::vector<quarn::operation::CommandSpec>& Records_routepolicies();
+const std::vector<quarn::operation::CommandSpec>& Records_rules();
+const std::vector<quarn::operation::CommandSpec>& Records_serviceaccount();
+const std::vector<quarn::operation::CommandSpec>& Records_sessions();
+const std::vector<quarn::operation::CommandSpec>& Records_spanmapper();
+const std::vector<quarn::operation::CommandSpec>& Records_stats();
+const std::vector<quarn::operation::CommandSpec>& Records_tracedetail();
+const std::vector<quarn::operation::CommandSpec>& Records_users();
+const std::vector<quarn::operation::CommandSpec>& Records_vortan();
 
 }  // namespace telvio::generated

@@ -1,4 +1,4 @@
-#include "runtime/safe_input.h"
+#include "request/safe_input.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 namespace quarn::runtime {
 namespace {
 
-ParamSpec stringParam(std::string name, std::string flag, std::string type = "string", std::string format = "") {
-  ParamSpec p;
+operation::ParamSpec stringParam(std::string name, std::string flag, std::string type = "string", std::string format = "") {
+  operation::ParamSpec p;
   p.name = std::move(name);
   p.flag = std::move(flag);
   p.in = "query";
@@ -23,7 +23,7 @@ ParamSpec stringParam(std::string name, std::string flag, std::string type = "st
 
 TEST(SafeInput, SensitiveNames) {
   struct Case {
-    ParamSpec p;
+    operation::ParamSpec p;
     bool sensitive;
   };
   const Case cases[] = {
@@ -40,34 +40,34 @@ TEST(SafeInput, SensitiveNames) {
       {stringParam("name", "name"), false},
       {stringParam("id", "token"), true},
   };
-  for (const Case& c : cases) EXPECT_EQ(isSensitiveStringParam(c.p), c.sensitive) << c.p.name << " " << c.p.flag;
-  EXPECT_EQ(sensitiveNameKey("X-API-Key"), "xapikey");
-  EXPECT_EQ(sensitiveNameKey("apiKey_é.1"), "apikey1");
+  for (const Case& c : cases) EXPECT_EQ(request::isSensitiveStringParam(c.p), c.sensitive) << c.p.name << " " << c.p.flag;
+  EXPECT_EQ(request::sensitiveNameKey("X-API-Key"), "xapikey");
+  EXPECT_EQ(request::sensitiveNameKey("apiKey_é.1"), "apikey1");
 }
 
 // A leaf with one sensitive required parameter, run through a root.
 struct Leaf {
   cli::Command root{"app", ""};
-  std::vector<CommandSpec> table;
-  OperationCommand* cmd = nullptr;
+  std::vector<operation::CommandSpec> table;
+  operation::OperationCommand* cmd = nullptr;
   std::string value;
   std::optional<base::Error> failure;
 
   Leaf() {
-    CommandSpec s;
+    operation::CommandSpec s;
     s.group = "g";
     s.use = "op";
     s.method = "GET";
-    ParamSpec p = stringParam("api_key", "api-key");
+    operation::ParamSpec p = stringParam("api_key", "api-key");
     p.required = true;
     s.params = {p, stringParam("other", "other")};
     table = {s};
     EXPECT_TRUE(BuildFlat(root, "m", table));
-    cmd = static_cast<OperationCommand*>(root.FindChild("g")->FindChild("op"));
+    cmd = static_cast<operation::OperationCommand*>(root.FindChild("g")->FindChild("op"));
     cmd->run = [this](cli::Command& c, const std::vector<std::string>&) -> base::Status {
-      auto& op = static_cast<OperationCommand&>(c);
-      QUARN_TRY(resolveSafeInputFlags(c, op.Spec().params, op.Values()));
-      QUARN_TRY(validateRequiredSafeParams(c, op.Spec().params, false));
+      auto& op = static_cast<operation::OperationCommand&>(c);
+      QUARN_TRY(request::resolveSafeInputFlags(c, op.Spec().params, op.Values()));
+      QUARN_TRY(request::validateRequiredSafeParams(c, op.Spec().params, false));
       value = std::get<std::string>(*op.Values().Find("api_key"));
       return {};
     };
@@ -131,11 +131,11 @@ TEST(SafeInput, ResolutionAndMessages) {
 TEST(SafeInput, SuppliedRule) {
   Leaf l;
   ASSERT_EQ(l.run({"--api-key-stdin"}, "x"), "");
-  auto changed = operationChangedFlags(*l.cmd, l.cmd->Spec().params);
+  auto changed = request::operationChangedFlags(*l.cmd, l.cmd->Spec().params);
   EXPECT_EQ(changed, (std::map<std::string, bool>{{"api-key", true}, {"api_key", true}}));
-  ParamSpec with_default = stringParam("limit", "limit");
+  operation::ParamSpec with_default = stringParam("limit", "limit");
   with_default.default_ = "5";
-  EXPECT_TRUE(flagChangedOrDefault(*l.cmd, with_default));
+  EXPECT_TRUE(request::flagChangedOrDefault(*l.cmd, with_default));
 }
 
 }  // namespace
