@@ -1,3 +1,6 @@
+# The sanitizer option applies to every target the helpers below create, and to the rest.
+include(${CMAKE_CURRENT_LIST_DIR}/Sanitize.cmake)
+
 # telvio_add_layer(name DEPS ...): one static library per src/<name> directory.
 function(telvio_add_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -37,4 +40,5 @@ function(telvio_add_test layer)
   telvio_warnings(${layer}_tests)
   gtest_discover_tests(${layer}_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TELVIO_BIN=$<TARGET_FILE:telvio>")
+  telvio_sanitizer_discovered_environment(${layer}_tests)
 endfunction()

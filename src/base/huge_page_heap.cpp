@@ -8,6 +8,14 @@
 #include <cstdlib>
 
 namespace quarn::base {
+
+#ifdef __SANITIZE_ADDRESS__
+
+// AddressSanitizer brings its own allocator: there is no glibc heap to arrange.
+HeapRange ReserveHugePageHeap() { return {}; }
+
+#else
+
 namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
@@ -46,5 +54,7 @@ HeapRange ReserveHugePageHeap() {
   if (madvise(begin, last - boundary, MADV_HUGEPAGE) != 0) return {};
   return {begin, reinterpret_cast<char*>(last)};
 }
+
+#endif
 
 }  // namespace quarn::base

@@ -16,7 +16,8 @@ struct HeapRange {
 /// a few megabytes of data takes a handful of page faults instead of hundreds (each fault costs
 /// microseconds, more so inside a virtual machine). Only address space is reserved; untouched
 /// pages cost nothing. Returns the marked range, empty when the heap could not be arranged
-/// (no huge-page support, or the heap cannot grow in place); the allocator works either way.
+/// (no huge-page support, the heap cannot grow in place, or AddressSanitizer's allocator stands
+/// in for the heap); the allocator works either way.
 HeapRange ReserveHugePageHeap();
 
 }  // namespace quarn::base

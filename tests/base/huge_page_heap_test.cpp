@@ -29,6 +29,9 @@ std::string vmFlagsOf(const char* begin) {
 
 TEST(HugePageHeap, LaterAllocationsComeFromTheMarkedRange) {
   const HeapRange range = ReserveHugePageHeap();
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's allocator replaces the heap this arranges";
+#endif
   if (range.empty()) GTEST_SKIP() << "no transparent huge pages here, or the heap cannot grow in place";
   EXPECT_EQ(reinterpret_cast<uintptr_t>(range.begin) % (2u << 20), 0u);
   EXPECT_GE(range.end - range.begin, 2 << 20);

@@ -273,6 +273,13 @@ TEST_F(Operations, AssignmentsThatWouldExhaustTheProgramAreRefused) {
 // Memory is measured, not guessed: the program runs with its address space bounded.
 class BoundedMemory : public Operations {
  protected:
+  void SetUp() override {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, so no bound "
+                    "on the address space leaves the program room to start";
+#endif
+    Operations::SetUp();
+  }
   ProcessResult runWithin(std::size_t megabytes, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"prlimit", "--as=" + std::to_string(megabytes << 20), "--", TelvioBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
