@@ -24,6 +24,7 @@ TEST(App, RootHelpShowsAgentsBlockGroupsAndHidesInternals) {
       << r.out;
   EXPECT_NE(r.out.find("  vortan            vortan operations\n\nAdditional Commands:\n"
                        "  commands          List generated commands\n  help              Help about any command\n"
+                       "  mcp               Serve the API to AI agents over the Model Context Protocol\n"
                        "  search            Search generated commands\n"),
             std::string::npos)
       << r.out;

@@ -58,7 +58,7 @@ TEST(CommandsCommand, JsonCatalogOfTheWholeTable) {
   ASSERT_TRUE(r.out.ends_with("}\n"));
   const json c = json::parse(r.out);
   EXPECT_EQ(c["catalog_schema_version"], 11);
-  EXPECT_EQ(c["cli"], json::parse(R"({"name":"telvio","version":"dev","capabilities":["skill.bundle"]})"));
+  EXPECT_EQ(c["cli"], json::parse(R"({"name":"telvio","version":"dev","capabilities":["mcp.server","skill.bundle"]})"));
   EXPECT_EQ(c["output"],
             json::parse(R"({"default_format":"table","formats":["table","json","yaml","raw"],"filter_flag":"jq"})"));
   ASSERT_EQ(c["commands"].size(), 213u);
@@ -177,7 +177,8 @@ TEST(CommandsCommand, SmallModuleWithHiddenAliasesAndShortcuts) {
   EXPECT_EQ(runWith(table, {"commands", "show", "alerts", "secret-op", "--include-hidden"}).out,
             "alerts secret-op\n  GET /secret-op\n\nFlags:\n  --id string  \n");
   const json cli = json::parse(runWith(table, {"commands", "--json"}).out)["cli"];
-  EXPECT_FALSE(cli.contains("capabilities"));  // only the platform's mount records one
+  // Every program serves MCP; only the platform's mount adds the skill.
+  EXPECT_EQ(cli["capabilities"], json::array({"mcp.server"}));
 }
 
 }  // namespace
