@@ -15,8 +15,10 @@ if ! command -v npm >/dev/null 2>&1; then
   exit 1
 fi
 mkdir -p "$dir"
-if ! npm install --prefix "$dir" --no-audit --no-fund --loglevel=error "@modelcontextprotocol/sdk@$version" >&2; then
-  if ! npm ping >/dev/null 2>&1; then
+# Retries short enough that an unreachable registry is told within a minute.
+if ! npm install --prefix "$dir" --no-audit --no-fund --loglevel=error --fetch-retries=2 \
+  --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=10000 "@modelcontextprotocol/sdk@$version" >&2; then
+  if ! npm ping --fetch-retries=0 --fetch-timeout=15000 >/dev/null 2>&1; then
     echo "setup: npm cannot reach its registry" >&2
     exit 77
   fi
