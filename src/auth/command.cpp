@@ -41,9 +41,7 @@ std::unique_ptr<cli::Command> NewCommand(const config::Manifest& m, Clock clock)
   auto auth = std::make_unique<cli::Command>("auth", "Authenticate " + m.cli.name + " with a host");
   auth->AddCommand(NewLoginCommand(m, std::move(clock)));
   auto status = std::make_unique<cli::Command>("status", "View authentication status");
-  status->run = [name = m.cli.name](cli::Command& cmd, const std::vector<std::string>&) {
-    return runStatus(cmd, name);
-  };
+  status->run = [](cli::Command& cmd, const std::vector<std::string>&) { return runStatus(cmd); };
   auth->AddCommand(std::move(status));
   auto logout = std::make_unique<cli::Command>("logout", "Remove authentication for a host");
   logout->run = [](cli::Command& cmd, const std::vector<std::string>&) { return runLogout(cmd); };

@@ -10,7 +10,7 @@
 #include "config/hosts.h"
 #include "config/hosts_update.h"
 #include "runtime/auth_scheme.h"
-#include "runtime/host_resolution.h"
+#include "runtime/run_context.h"
 
 namespace quarn::auth {
 namespace {
@@ -45,7 +45,7 @@ struct Target {
 };
 
 base::Result<Target> chooseTarget(cli::Command& cmd, const LoginFlags& flags, base::Input& in) {
-  std::string hostname = runtime::rootString(cmd, "hostname");
+  std::string hostname = runtime::ContextOf(cmd).options.hostname;
   if (hostname.empty() && !flags.with_token) {
     cmd.Err() << "? Hostname: " << std::flush;
     auto answer = readTrimmedLine(in);
@@ -59,7 +59,7 @@ base::Result<Target> chooseTarget(cli::Command& cmd, const LoginFlags& flags, ba
   Target t;
   t.host = std::move(*host);
   t.type = base::ToLower(base::TrimSpace(flags.auth_type));
-  t.insecure = runtime::rootBool(cmd, "insecure");
+  t.insecure = runtime::ContextOf(cmd).options.insecure;
   if (flags.device_auth) {
     // Only a type typed on the command line conflicts; a manifest default gives way.
     if (cmd.FlagChanged("auth-type") && t.type != "oauth") {
@@ -156,7 +156,7 @@ base::Status runLogin(cli::Command& cmd, const LoginFlags& flags, const LoginSet
   QUARN_TRY(readCredential(cmd, in, flags, settings, *target, entry));
   if (!flags.skip_validate) QUARN_TRY(validate(cmd, settings, *target, entry));
 
-  auto update = config::HostsUpdate::Begin();
+  auto update = config::HostsUpdate::Begin(runtime::ContextOf(cmd).manifest->cli);
   if (!update) return std::unexpected(update.error());
   update->Current().Set(target->host, std::move(entry));
   QUARN_TRY(update->Save());

@@ -4,13 +4,14 @@
 
 #include "base/text.h"
 #include "config/hosts_update.h"
-#include "runtime/host_resolution.h"
+#include "runtime/run_context.h"
 
 namespace quarn::auth {
 
 base::Status runLogout(cli::Command& cmd) {
-  std::string target = runtime::rootString(cmd, "hostname");
-  auto update = config::HostsUpdate::Begin();
+  const runtime::RunContext& run = runtime::ContextOf(cmd);
+  std::string target = run.options.hostname;
+  auto update = config::HostsUpdate::Begin(run.manifest->cli);
   if (!update) return std::unexpected(update.error());
   config::Hosts& hosts = update->Current();
   const std::vector<std::string> names = hosts.Names();

@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "runtime/errors.h"
-#include "runtime/host_resolution.h"
+#include "runtime/run_context.h"
 
 namespace quarn::auth {
 namespace {
@@ -41,12 +41,14 @@ void printStatus(std::ostream& out, std::string_view label, const config::HostEn
   }
 }
 
-base::Status runStatus(cli::Command& cmd, std::string_view cli_name) {
-  const std::string hostname = runtime::rootString(cmd, "hostname");
-  auto hosts = config::LoadHosts();
+base::Status runStatus(cli::Command& cmd) {
+  const runtime::RunContext& run = runtime::ContextOf(cmd);
+  const std::string& cli_name = run.manifest->cli.name;
+  const std::string& hostname = run.options.hostname;
+  auto hosts = config::LoadHosts(run.manifest->cli);
   if (!hosts) return std::unexpected(hosts.error());
   const std::vector<std::string> names = hosts->Names();
-  if (names.empty()) return base::Fail(runtime::NewNotAuthenticatedError());
+  if (names.empty()) return base::Fail(runtime::NewNotAuthenticatedError(cli_name));
 
   std::ostream& out = cmd.Out();
   if (!hostname.empty()) {

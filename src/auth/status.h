@@ -23,6 +23,6 @@ void printStatus(std::ostream& out, std::string_view label, const config::HostEn
 /// Prints the block of the root's --hostname, or of every stored host in name order.
 /// Fails with the not-authenticated error when nothing is stored, and with
 /// "not logged in to <hostname>" for a named host without an entry. Sends nothing.
-base::Status runStatus(cli::Command& cmd, std::string_view cli_name);
+base::Status runStatus(cli::Command& cmd);
 
 }  // namespace quarn::auth

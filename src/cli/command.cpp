@@ -131,6 +131,13 @@ std::unique_ptr<Command> Command::RemoveCommand(Command& child) {
 Command& Command::Root() { return parent_ ? parent_->Root() : *this; }
 const Command& Command::Root() const { return parent_ ? parent_->Root() : *this; }
 
+Context* Command::FindContext() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->context_) return c->context_.get();
+  }
+  return nullptr;
+}
+
 Command* Command::FindChild(std::string_view name) const {
   for (const auto& c : Commands()) {
     if (c->Name() == name || c->HasAlias(name)) return c.get();

@@ -35,6 +35,13 @@ class LazyAnnotation {
   [[nodiscard]] virtual std::string Text() const = 0;
 };
 
+/// What one run hands from the root to every command: the application derives from it and
+/// sets it on the root; commands find it with FindContext.
+class Context {
+ public:
+  virtual ~Context() = default;
+};
+
 class Command {
  public:
   Command() = default;
@@ -118,6 +125,11 @@ class Command {
   [[nodiscard]] const LazyAnnotation* PendingAnnotation(std::string_view key) const;
   [[nodiscard]] bool HasAnnotation(std::string_view key) const;
 
+  /// Sets the context of the runs of this command and its subtree.
+  void SetContext(std::shared_ptr<Context> context) { context_ = std::move(context); }
+  /// The nearest context set on this command or an ancestor; null when none is.
+  [[nodiscard]] Context* FindContext() const;
+
   /// Keeps flag storage that lives outside the command alive as long as the command.
   void KeepAlive(std::shared_ptr<void> storage) { kept_.push_back(std::move(storage)); }
 
@@ -183,6 +195,7 @@ class Command {
   std::ostream* err_ = nullptr;
   std::istream* in_ = nullptr;
   std::vector<std::shared_ptr<void>> kept_;
+  std::shared_ptr<Context> context_;
   bool help_requested_ = false;
   bool version_requested_ = false;
 };

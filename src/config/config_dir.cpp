@@ -40,9 +40,7 @@ base::Result<std::string> homeDir() {
 
 }  // namespace
 
-base::Result<std::string> ConfigDir() {
-  const auto manifest = Active();
-  const CLIInfo& cli = manifest->cli;
+base::Result<std::string> ConfigDir(const CLIInfo& cli) {
   if (!cli.config_dir_env.empty()) {
     if (std::string dir = env(cli.config_dir_env); !dir.empty()) return cleanPath(dir);
   }
@@ -54,8 +52,8 @@ base::Result<std::string> ConfigDir() {
   return cleanPath(std::filesystem::path(*home) / ".config" / cli.config_dir);
 }
 
-base::Result<std::string> HostsPath() {
-  auto dir = ConfigDir();
+base::Result<std::string> HostsPath(const CLIInfo& cli) {
+  auto dir = ConfigDir(cli);
   if (!dir) return std::unexpected(dir.error());
   return cleanPath(std::filesystem::path(*dir) / "hosts.yml");
 }

@@ -99,8 +99,8 @@ base::Result<Hosts> LoadHostsFrom(std::string path) {
   return hosts;
 }
 
-base::Result<Hosts> LoadHosts() {
-  auto path = HostsPath();
+base::Result<Hosts> LoadHosts(const CLIInfo& cli) {
+  auto path = HostsPath(cli);
   if (!path) return std::unexpected(path.error());
   return LoadHostsFrom(std::move(*path));
 }

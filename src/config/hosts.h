@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "config/manifest.h"
 
 namespace quarn::config {
 
@@ -76,10 +77,10 @@ class Hosts {
   std::string path_;
 };
 
-/// Reads the hosts file at HostsPath(). A missing or empty file is an empty record;
+/// Reads the hosts file at HostsPath(cli). A missing or empty file is an empty record;
 /// a file that does not parse, or holds bytes YAML text cannot carry, fails with
 /// "parse <path>: <reason>".
-base::Result<Hosts> LoadHosts();
+base::Result<Hosts> LoadHosts(const CLIInfo& cli);
 
 /// LoadHosts() for an explicit file path.
 base::Result<Hosts> LoadHostsFrom(std::string path);

@@ -14,8 +14,8 @@
 
 namespace quarn::config {
 
-base::Result<HostsUpdate> HostsUpdate::Begin() {
-  auto path = HostsPath();
+base::Result<HostsUpdate> HostsUpdate::Begin(const CLIInfo& cli) {
+  auto path = HostsPath(cli);
   if (!path) return std::unexpected(path.error());
   return Begin(std::move(*path));
 }

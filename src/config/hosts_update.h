@@ -13,14 +13,14 @@ namespace quarn::config {
 /// destroyed, then reads what this one saved, so two commands never undo each other's
 /// change. Readers take no lock: a save replaces the file in one rename.
 ///
-///   auto update = HostsUpdate::Begin();
+///   auto update = HostsUpdate::Begin(cli);
 ///   if (!update) return std::unexpected(update.error());
 ///   update->Current().Set(host, entry);
 ///   return update->Save();
 class HostsUpdate {
  public:
-  /// Begin(HostsPath()); errors of HostsPath() are returned unchanged.
-  static base::Result<HostsUpdate> Begin();
+  /// Begin(HostsPath(cli)); its errors are returned unchanged.
+  static base::Result<HostsUpdate> Begin(const CLIInfo& cli);
   /// Creates the file's directory (0700) and its lock file (0600) when missing, waits for
   /// the lock, then reads the file. Fails with "mkdir ...", "lock <lock file>: <reason>"
   /// or the errors of LoadHostsFrom.

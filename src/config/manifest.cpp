@@ -1,10 +1,6 @@
 #include "config/manifest.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
-#include <mutex>
-#include <shared_mutex>
 
 #include <yaml-cpp/yaml.h>
 
@@ -278,9 +274,6 @@ base::Error readerError(const YAML::Exception& e) {
   return base::Error::Prefix("parse cli.yaml", base::Error::New(where + e.msg));
 }
 
-std::shared_mutex g_active_mutex;
-std::shared_ptr<const Manifest> g_active;
-
 }  // namespace
 
 base::Result<Manifest> Load(std::string_view document) {
@@ -306,20 +299,6 @@ base::Result<Manifest> Load(std::string_view document) {
   }
   QUARN_TRY(validate(m));
   return m;
-}
-
-void Bind(std::shared_ptr<const Manifest> manifest) {
-  std::unique_lock lock(g_active_mutex);
-  g_active = std::move(manifest);
-}
-
-std::shared_ptr<const Manifest> Active() {
-  std::shared_lock lock(g_active_mutex);
-  if (!g_active) {
-    std::fputs("config: Active() called before Bind()\n", stderr);
-    std::abort();
-  }
-  return g_active;
 }
 
 std::string WorkflowInputFlag(std::string_view name) {

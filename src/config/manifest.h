@@ -123,12 +123,6 @@ struct Manifest {
 /// validation message, or "parse cli.yaml: ..." when the YAML does not read.
 base::Result<Manifest> Load(std::string_view document);
 
-/// Makes `manifest` the active one, replacing any earlier binding.
-void Bind(std::shared_ptr<const Manifest> manifest);
-
-/// The active manifest. Aborts when nothing is bound (a programming error).
-std::shared_ptr<const Manifest> Active();
-
 /// Flag name derived from a workflow input name ("page_size" -> "page-size").
 std::string WorkflowInputFlag(std::string_view name);
 

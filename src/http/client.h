@@ -42,6 +42,7 @@ struct HostOptions {
   std::string accept;  ///< empty: "application/json"
   SleepFunc sleep;  ///< retry waits; empty = sleep on this thread (tests inject a recorder)
   std::ostream* err = nullptr;  ///< the command's error stream: trace, retry lines, progress; nullptr: none
+  int err_fd = -1;  ///< the descriptor `err` writes to when known (progress lines want a terminal); -1: unknown
 };
 
 /// No body, raw bytes (sent as they are, with Content-Type application/json), a form (sent

@@ -6,21 +6,12 @@
 #include "quarn/search_command.h"
 #include "quarn/update_command.h"
 #include "quarn/version.h"
+#include "runtime/run_context.h"
 #include "output/jq_filter.h"
 #include "output/output.h"
 
 namespace quarn {
 namespace {
-
-// The root owns the storage of the global flags.
-class AppRoot final : public cli::Command {
- public:
-  std::string hostname;
-  std::string output;
-  std::string jq;
-  bool insecure = false;
-  bool debug = false;
-};
 
 std::string longHelp(const config::Manifest& m) {
   const std::string& name = m.cli.name;
@@ -32,22 +23,27 @@ std::string longHelp(const config::Manifest& m) {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> manifest) {
-  config::Bind(manifest);
+std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> manifest, int err_fd) {
   const config::Manifest& m = *manifest;
+  // The run's context holds the global options' storage, so every command reads their values
+  // from it rather than looking the root's flags up by name.
+  auto context = std::make_shared<runtime::RunContext>(manifest);
+  context->err_fd = err_fd;
+  runtime::GlobalOptions& options = context->options;
 
-  auto root = std::make_unique<AppRoot>();
+  auto root = std::make_unique<cli::Command>();
+  root->SetContext(context);
   root->use = m.cli.name;
   root->short_ = m.cli.short_;
   root->long_ = longHelp(m);
   root->version = VersionInfo().String();
 
   cli::FlagSet& flags = root->PersistentFlags();
-  flags.String("hostname", "", "", "Server hostname (overrides $" + m.cli.host_env + ")", &root->hostname);
-  flags.String("output", "o", "table", "Output format: table|json|yaml|raw", &root->output);
-  flags.String(std::string(output::kJqFlag), "", "", std::string(output::kJqFlagHelp), &root->jq);
-  flags.Bool("insecure", "", false, "Skip TLS certificate verification for this invocation", &root->insecure).hidden = true;
-  flags.Bool("debug", "", false, "Print HTTP request/response details to stderr", &root->debug).hidden = true;
+  flags.String("hostname", "", "", "Server hostname (overrides $" + m.cli.host_env + ")", &options.hostname);
+  flags.String("output", "o", "table", "Output format: table|json|yaml|raw", &options.output);
+  flags.String(std::string(output::kJqFlag), "", "", std::string(output::kJqFlagHelp), &options.jq);
+  flags.Bool("insecure", "", false, "Skip TLS certificate verification for this invocation", &options.insecure).hidden = true;
+  flags.Bool("debug", "", false, "Print HTTP request/response details to stderr", &options.debug).hidden = true;
   root->RegisterFlagCompletion("output", [](cli::Command&, std::string_view) { return output::FormatterNames(); });
 
   root->AddGroup({"auth", "Authentication:"});
@@ -63,6 +59,11 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> man
   if (m.update.github) root->AddCommand(NewUpdateCommand(manifest));
   root->AddCommand(NewMetaCommand(manifest));
   return root;
+}
+
+std::string ErrorFormat(const cli::Command& root) {
+  if (auto given = root.ScanFlagValue("output")) return *given;
+  return runtime::ContextOf(root).options.output;
 }
 
 }  // namespace quarn

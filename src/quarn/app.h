@@ -8,7 +8,12 @@
 
 namespace quarn {
 
-/// Binds `manifest` as the active one and builds the root command.
-std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> manifest);
+/// Builds the root command; its run context carries `manifest`, the global options and `err_fd`
+/// (see runtime::RunContext).
+std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> manifest, int err_fd = -1);
+
+/// The output format the command line of a run of `root` asks for: read from the line itself,
+/// since a parse error may stop before -o is reached and an unknown command before any flag.
+std::string ErrorFormat(const cli::Command& root);
 
 }  // namespace quarn

@@ -1,5 +1,7 @@
 #include "quarn/run.h"
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "catalog/catalog_capabilities.h"
@@ -13,19 +15,17 @@ namespace quarn {
 namespace {
 
 // The server's tool calls are command lines of this same program, run in-process: the
-// manifest, module and version of this run, each call with its own arguments and streams.
+// manifest and module of this run (its version defaults stay set), each call with its own
+// arguments and streams.
 std::unique_ptr<cli::Command> newMcpCommand(const RunOptions& o, std::string program) {
   mcp::CommandOptions m;
   m.program = std::move(program);
   m.version = VersionInfo().version;
-  m.runner = [manifest = o.manifest, mount = o.mount, version = o.version, commit = o.commit, date = o.date](
-                 const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  m.runner = [manifest = o.manifest, mount = o.mount](const std::vector<std::string>& args, std::istream& in,
+                                                      std::ostream& out, std::ostream& err) {
     RunOptions call;
     call.manifest = manifest;
     call.mount = mount;
-    call.version = version;
-    call.commit = commit;
-    call.date = date;
     call.args = args;
     call.in = &in;
     call.out = &out;
@@ -43,7 +43,8 @@ int Run(const RunOptions& o) {
   if (!manifest) return runtime::FormatError(manifest.error(), "table", err);
   SetVersionDefaults(o.version, o.commit, o.date);
 
-  auto root = NewApp(std::make_shared<const config::Manifest>(std::move(*manifest)));
+  // Progress lines may be drawn only when errors go to the process's own standard error.
+  auto root = NewApp(std::make_shared<const config::Manifest>(std::move(*manifest)), o.err ? -1 : STDERR_FILENO);
   root->SetArgs(o.args);
   if (o.out) root->SetOut(o.out);
   if (o.err) root->SetErr(o.err);
@@ -53,7 +54,7 @@ int Run(const RunOptions& o) {
   }
   root->AddCommand(newMcpCommand(o, root->Name()));
   catalog::AttachCapability(root.get(), "mcp.server");
-  return runtime::Execute(*root, err);
+  return runtime::Execute(*root, err, ErrorFormat);
 }
 
 }  // namespace quarn

@@ -48,8 +48,6 @@ base::Status verifyAuthStatusUnauthenticated(const std::shared_ptr<const config:
 
   auto dir = ScopedTempDir::Create(copy->cli.name + "-verify-");
   if (!dir) return base::Fail(dir.error());
-  // Building the second root binds the copy.
-  ScopedManifestBinding rebind(manifest);
   auto config_dir = ScopedEnvVar::Set(copy->cli.config_dir_env, (*dir)->Path());
   if (!config_dir) return base::Fail(config_dir.error());
 

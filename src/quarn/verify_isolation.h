@@ -49,20 +49,6 @@ class ScopedEnvVar {
   std::optional<std::string> old_;
 };
 
-/// The active manifest: whatever binding happens meanwhile, `manifest` is bound again when the
-/// object goes.
-class ScopedManifestBinding {
- public:
-  explicit ScopedManifestBinding(std::shared_ptr<const config::Manifest> manifest)
-      : manifest_(std::move(manifest)) {}
-  ~ScopedManifestBinding() { config::Bind(manifest_); }
-  ScopedManifestBinding(const ScopedManifestBinding&) = delete;
-  ScopedManifestBinding& operator=(const ScopedManifestBinding&) = delete;
-
- private:
-  std::shared_ptr<const config::Manifest> manifest_;
-};
-
 /// The root's arguments, output and error output, sent to `out` for a second run of the tree
 /// inside the running one; all three come back when the object goes.
 class ScopedRootRun {

@@ -6,7 +6,6 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "config/manifest.h"
 
 namespace quarn::runtime {
 
@@ -15,8 +14,8 @@ const base::Error& ErrNotAuthenticated() {
   return sentinel;
 }
 
-base::Error NewNotAuthenticatedError() {
-  const std::string& name = config::Active()->cli.name;
+base::Error NewNotAuthenticatedError(std::string_view cli_name) {
+  const std::string name(cli_name);
   return base::Error::Wrap("not logged in to any " + name + " host; run `" + name +
                                " auth login` to authenticate: " + ErrNotAuthenticated().Message(),
                            ErrNotAuthenticated());

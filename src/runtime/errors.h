@@ -44,7 +44,7 @@ class SilentExitError final : public base::ErrorPayload {
 const base::Error& ErrNotAuthenticated();
 
 /// "not logged in to any <cli> host; run `<cli> auth login` to authenticate: not authenticated".
-base::Error NewNotAuthenticatedError();
+base::Error NewNotAuthenticatedError(std::string_view cli_name);
 
 /// Classification of an error into code, message and exit code; nullopt for none.
 std::optional<QuarnError> ClassifyError(const std::optional<base::Error>& err);

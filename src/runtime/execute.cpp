@@ -8,14 +8,6 @@
 namespace quarn::runtime {
 namespace {
 
-// A parse error may stop before -o is reached, an unknown command before any flag is parsed:
-// the line itself says which form the user asked for.
-std::string errorFormat(const cli::Command& root) {
-  if (auto given = root.ScanFlagValue("output")) return *given;
-  const cli::Flag* output = root.PersistentFlags().Lookup("output");
-  return output != nullptr ? output->value->String() : "table";
-}
-
 // Inputs that can outgrow memory are read, paged and formatted within limits and fail with
 // their own messages; this is the last stop for whatever else runs out, so that it ends as an
 // error rather than an abort.
@@ -29,14 +21,14 @@ base::Status executeWithinMemory(cli::Command& root) {
 
 }  // namespace
 
-int Execute(cli::Command& root, std::ostream& err) {
+int Execute(cli::Command& root, std::ostream& err, const ErrorFormatFn& error_format) {
   base::Status st = executeWithinMemory(root);
   // Output waits in a buffer: only now is it known whether it could be written, and a command
   // whose output was lost has failed.
   if (auto flushed = cli::FlushOutput(root.Out()); st && !flushed) st = flushed;
   if (st) return 0;
   if (const auto* silent = st.error().As<SilentExitError>()) return silent->SilentExitCode();
-  return FormatError(st.error(), errorFormat(root), err);
+  return FormatError(st.error(), error_format(root), err);
 }
 
 }  // namespace quarn::runtime

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "cli/command.h"
+#include "config/manifest.h"
 #include "http/context.h"
 #include "http/client.h"
 
@@ -17,12 +18,7 @@ struct LoadedHost {
   http::HostOptions options;  ///< only auth, refresh_auth and insecure are set
 };
 
-/// The root's persistent flag `name` as text; "" when the root has no such flag.
-std::string rootString(const cli::Command& cmd, std::string_view name);
-/// The root's persistent bool flag `name`; false when the root has no such flag.
-bool rootBool(const cli::Command& cmd, std::string_view name);
-
-/// The normalised target host: the root's --hostname, else the manifest's host variable,
+/// The normalised target host: the run's --hostname, else the manifest's host variable,
 /// else `default_host`, else the only stored host. Fails with the not-authenticated error
 /// when nothing is stored, "multiple hosts configured ([a b]); specify --hostname or
 /// $<VAR>" when several are, or the hosts file's error.
@@ -46,10 +42,11 @@ base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd,
 /// The 401 callback for `host`: re-reads the hosts file and adopts a stored token that
 /// differs from `token_in_use` without any request; otherwise refreshes the stored entry.
 /// Fails with the hosts file's error, notAuthenticatedToHost, or the refresh's error.
-http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string token_in_use, bool insecure);
+http::RefreshAuthFunc refreshAuthFunc(std::shared_ptr<const config::Manifest> manifest, std::string host,
+                                      std::string token_in_use, bool insecure);
 
 /// "not authenticated to <host> (run: <cli> auth login --hostname <host>)". A general
 /// error: it does not wrap the not-authenticated sentinel.
-base::Error notAuthenticatedToHost(std::string_view host);
+base::Error notAuthenticatedToHost(std::string_view cli_name, std::string_view host);
 
 }  // namespace quarn::runtime

@@ -136,7 +136,7 @@ base::Result<std::string> PaginateAll(const http::Context& ctx, const std::strin
                                       const operation::PaginationHint& hint, const PaginateHooks& hooks) {
   const int budget = max_pages > 0 ? max_pages : kDefaultMaxPages;
   std::unique_ptr<ProgressSink> owned;
-  ProgressLine progress(ChooseProgress(hooks.progress, options.debug, options.err, owned));
+  ProgressLine progress(ChooseProgress(hooks.progress, options.debug, options.err, options.err_fd, owned));
 
   std::string path = target;
   http::RequestPayload current = body;

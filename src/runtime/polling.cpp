@@ -66,7 +66,7 @@ base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::str
   const auto start = now();
   const auto deadline = start + timeout;
   std::unique_ptr<ProgressSink> owned;
-  ProgressLine progress(ChooseProgress(settings.progress, options.debug, options.err, owned));
+  ProgressLine progress(ChooseProgress(settings.progress, options.debug, options.err, options.err_fd, owned));
 
   nanoseconds wait = kPollFirstWait;
   std::string current_from = from;

@@ -27,12 +27,12 @@ std::unique_ptr<ProgressSink> NewTerminalProgress(int fd, std::ostream& out, boo
   return std::make_unique<TerminalProgress>(out);
 }
 
-ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::ostream* err,
+ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::ostream* err, int err_fd,
                              std::unique_ptr<ProgressSink>& owned) {
   if (debug) return nullptr;
   if (injected != nullptr) return injected;
-  if (err == nullptr) return nullptr;
-  owned = NewTerminalProgress(STDERR_FILENO, *err, debug);
+  if (err == nullptr || err_fd < 0) return nullptr;
+  owned = NewTerminalProgress(err_fd, *err, debug);
   return owned.get();
 }
 

@@ -52,9 +52,10 @@ class ProgressLine {
 };
 
 /// The sink a loop uses: `injected` when given, else the command's error stream `err` when
-/// standard error is a terminal; none at all under debug or without `err`. `owned` keeps a
-/// sink created here alive.
-ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::ostream* err,
+/// `err_fd`, the descriptor behind it, is a terminal; none at all under debug, without `err`
+/// or with an unknown descriptor (-1: a caller's own stream). `owned` keeps a sink created
+/// here alive.
+ProgressSink* ChooseProgress(ProgressSink* injected, bool debug, std::ostream* err, int err_fd,
                              std::unique_ptr<ProgressSink>& owned);
 
 }  // namespace quarn::runtime

@@ -16,6 +16,7 @@
 #include "output/output.h"
 #include "request/request_body.h"
 #include "request/safe_input.h"
+#include "runtime/run_context.h"
 
 namespace quarn::runtime {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 base::Result<std::optional<output::JqProgram>> compileFilter(const operation::OperationCommand& cmd) {
   const operation::ControlFlags& control = cmd.Control();
   const std::string flag = control.jq_flag.empty() ? std::string(output::kJqFlag) : control.jq_flag;
-  const std::string program = control.jq_flag.empty() ? rootString(cmd, output::kJqFlag) : control.jq;
+  const std::string program = control.jq_flag.empty() ? ContextOf(cmd).options.jq : control.jq;
   if (program.empty()) return std::nullopt;
   if (control.dry_run) {
     return base::Fail("--" + flag + " cannot be used with --" + control.dry_run_flag +
@@ -66,8 +67,9 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   inv.spec = &spec;
   inv.host = loaded->host;
   inv.options = loaded->options;
-  inv.options.debug = rootBool(cmd, "debug");
+  inv.options.debug = ContextOf(cmd).options.debug;
   inv.options.err = &cmd.Err();
+  inv.options.err_fd = ContextOf(cmd).err_fd;
   inv.options.user_agent = cmd.Root().use;
   inv.dry_run = dry_run;
   inv.all = control.all;
@@ -87,7 +89,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
     writeDryRun(cmd.Out(), *result->dry_run);
     return {};
   }
-  const std::string format = rootString(cmd, "output");
+  const std::string& format = ContextOf(cmd).options.output;
   if (!*filter) return output::FormatOutput(result->body, format, cmd.Out(), spec.output);
   auto results = (*filter)->Run(result->body);
   if (!results) return base::Fail(results.error());

@@ -72,10 +72,9 @@ bool replacedSince(const config::HostEntry& stored, const config::HostEntry& use
   return stored.oauth_token != used.oauth_token || stored.oauth_refresh_token != used.oauth_refresh_token;
 }
 
-// The refresh path of the active manifest, empty when refresh is not configured.
-std::string refreshPath() {
-  const auto manifest = config::Active();
-  const auto& login = manifest->auth.login;
+// The refresh path, empty when refresh is not configured.
+std::string refreshPath(const config::Manifest& manifest) {
+  const auto& login = manifest.auth.login;
   return login ? login->refresh_path : std::string();
 }
 
@@ -85,30 +84,31 @@ int64_t UnixNow() {
   return std::chrono::duration_cast<seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-base::Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, std::string_view host, bool insecure,
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, const config::Manifest& manifest,
+                                                        std::string_view host, bool insecure,
                                                         const config::HostEntry& entry, const UnixClock& now) {
-  bool due = !refreshPath().empty() && !entry.oauth_refresh_token.empty() && entry.oauth_expires_at != 0 &&
+  bool due = !refreshPath(manifest).empty() && !entry.oauth_refresh_token.empty() && entry.oauth_expires_at != 0 &&
              entry.oauth_expires_at <= now() + kRefreshMarginSeconds;
   if (!due) return entry;
-  return refreshHostAuth(ctx, host, insecure, entry, now);
+  return refreshHostAuth(ctx, manifest, host, insecure, entry, now);
 }
 
-base::Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view host, bool insecure,
+base::Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, const config::Manifest& manifest,
+                                                std::string_view host, bool insecure,
                                                 const config::HostEntry& entry, const UnixClock& now) {
-  const std::string path = refreshPath();
+  const std::string path = refreshPath(manifest);
   if (path.empty() || entry.oauth_refresh_token.empty()) {
-    const std::string name = config::Active()->cli.name;
-    return base::Fail("refresh token unavailable; run `" + name + " auth login --auth-type oauth --hostname " +
+    return base::Fail("refresh token unavailable; run `" + manifest.cli.name + " auth login --auth-type oauth --hostname " +
                       std::string(host) + "`");
   }
 
   // Held until the new token is saved: a second process refreshing this host waits here and
   // then finds the new token instead of spending the old refresh token again, and one
   // refreshing another host saves on top of this result rather than over it.
-  auto update = config::HostsUpdate::Begin();
+  auto update = config::HostsUpdate::Begin(manifest.cli);
   if (!update) return std::unexpected(update.error());
   auto stored = update->Current().Get(host);
-  if (!stored) return base::Fail(notAuthenticatedToHost(host));
+  if (!stored) return base::Fail(notAuthenticatedToHost(manifest.cli.name, host));
   if (replacedSince(*stored, entry)) return *stored;
 
   http::HostOptions options;

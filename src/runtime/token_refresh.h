@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "config/hosts.h"
+#include "config/manifest.h"
 #include "http/context.h"
 
 namespace quarn::runtime {
@@ -15,10 +16,11 @@ namespace quarn::runtime {
 using UnixClock = std::function<int64_t()>;
 int64_t UnixNow();
 
-/// Refreshes `entry` when the active manifest names a refresh path, the entry has a
+/// Refreshes `entry` when `manifest` names a refresh path, the entry has a
 /// refresh token and an expiry, and that expiry is at most 60 seconds away (or past).
 /// Otherwise returns `entry` unchanged. Errors are those of refreshHostAuth.
-base::Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, std::string_view host, bool insecure,
+base::Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, const config::Manifest& manifest,
+                                                        std::string_view host, bool insecure,
                                                         const config::HostEntry& entry, const UnixClock& now = UnixNow);
 
 /// Exchanges the refresh token of `entry`, the credential this process used, for a new
@@ -32,7 +34,8 @@ base::Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx
 /// meanwhile; with the request's error (an HTTPError for a non-2xx answer); with
 /// "decode refresh token response: ..." or "refresh token response missing access_token";
 /// or with the hosts file's lock, read or save error. Before the save, nothing is written.
-base::Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view host, bool insecure,
+base::Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, const config::Manifest& manifest,
+                                                std::string_view host, bool insecure,
                                                 const config::HostEntry& entry, const UnixClock& now = UnixNow);
 
 }  // namespace quarn::runtime

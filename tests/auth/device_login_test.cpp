@@ -155,7 +155,7 @@ TEST_F(Poll, CancellationDuringAWaitEndsTheLogin) {
 class DeviceLogin : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto m = testing::BindManifest(testing::kDeviceManifest);
+    auto m = testing::LoadManifest(testing::kDeviceManifest);
     auth_ = m->auth;
   }
   base::Result<config::HostEntry> login(const std::string& provider = "") {

@@ -13,6 +13,7 @@
 #include "auth/command.h"
 #include "config/manifest.h"
 #include "runtime/execute.h"
+#include "runtime/run_context.h"
 
 namespace quarn::auth::testing {
 
@@ -47,33 +48,34 @@ struct Outcome {
   std::string err;
 };
 
-inline std::shared_ptr<const config::Manifest> BindManifest(const std::string& yaml) {
+inline std::shared_ptr<const config::Manifest> LoadManifest(const std::string& yaml) {
   auto m = config::Load(yaml);
   EXPECT_TRUE(m) << m.error().Message();
-  auto shared = std::make_shared<const config::Manifest>(std::move(*m));
-  config::Bind(shared);
-  return shared;
+  return std::make_shared<const config::Manifest>(m ? std::move(*m) : config::Manifest{});
 }
 
-// The root keeps the storage of the global flags.
+// A root with the run context and the global options the application declares.
 class Root final : public cli::Command {
  public:
-  Root() : cli::Command("telvio", "") {
-    PersistentFlags().String("hostname", "", "", "Server hostname", &hostname);
-    PersistentFlags().String("output", "o", "table", "Output format", &output);
-    PersistentFlags().Bool("insecure", "", false, "Skip TLS verification", &insecure);
+  explicit Root(std::shared_ptr<const config::Manifest> manifest)
+      : cli::Command("telvio", ""), context_(std::make_shared<runtime::RunContext>(std::move(manifest))) {
+    SetContext(context_);
+    runtime::GlobalOptions& o = context_->options;
+    PersistentFlags().String("hostname", "", "", "Server hostname", &o.hostname);
+    PersistentFlags().String("output", "o", "table", "Output format", &o.output);
+    PersistentFlags().Bool("insecure", "", false, "Skip TLS verification", &o.insecure);
   }
-  std::string hostname;
-  std::string output;
-  bool insecure = false;
+
+ private:
+  std::shared_ptr<runtime::RunContext> context_;
 };
 
 /// Builds a fresh tree (auth family plus the hidden root login) and executes `args`
 /// with `input` as standard input, as the program's top level would.
 inline Outcome Run(const std::string& manifest_yaml, std::vector<std::string> args, const std::string& input = "",
                    Clock clock = RealClock()) {
-  auto manifest = BindManifest(manifest_yaml);
-  Root root;
+  auto manifest = LoadManifest(manifest_yaml);
+  Root root(manifest);
   root.AddCommand(NewCommand(*manifest, clock));
   auto login = NewLoginCommand(*manifest, clock);
   login->hidden = true;
@@ -85,7 +87,7 @@ inline Outcome Run(const std::string& manifest_yaml, std::vector<std::string> ar
   root.SetErr(&err);
   root.SetIn(&in);
   Outcome o;
-  o.exit_code = runtime::Execute(root, err);
+  o.exit_code = runtime::Execute(root, err, [](const cli::Command& r) { return runtime::ContextOf(r).options.output; });
   o.out = out.str();
   o.err = err.str();
   return o;

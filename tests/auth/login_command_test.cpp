@@ -31,7 +31,7 @@ class Login : public ::testing::Test {
     return testing::Run(manifest, std::move(args), input, clock_.Get());
   }
   std::optional<config::HostEntry> stored(const std::string& host) {
-    auto hosts = config::LoadHosts();
+    auto hosts = config::LoadHosts(testing::LoadManifest(kSystemManifest)->cli);
     EXPECT_TRUE(hosts);
     return hosts->Get(host);
   }

@@ -17,8 +17,7 @@ class StatusLogout : public ::testing::Test {
  protected:
   testing::Outcome run(std::vector<std::string> args) { return testing::Run(kSystemManifest, std::move(args)); }
   void store(const std::string& host, const std::string& token) {
-    testing::BindManifest(kSystemManifest);
-    auto hosts = config::LoadHosts();
+    auto hosts = config::LoadHosts(testing::LoadManifest(kSystemManifest)->cli);
     ASSERT_TRUE(hosts);
     config::HostEntry e;
     e.oauth_token = token;
@@ -86,7 +85,7 @@ TEST_F(StatusLogout, LogoutTargets) {
   ASSERT_EQ(only.exit_code, 0) << only.err;
   EXPECT_EQ(only.err, "✓ Logged out of b.example\n");
   // The last logout leaves an empty mapping behind.
-  auto hosts = config::LoadHosts();
+  auto hosts = config::LoadHosts(testing::LoadManifest(kSystemManifest)->cli);
   ASSERT_TRUE(hosts);
   EXPECT_TRUE(hosts->Names().empty());
   EXPECT_FALSE(ReadFile(dir_.Join("hosts.yml")).empty());

@@ -16,7 +16,6 @@ TEST(ConfigDir, OverrideThenXDGThenHome) {
   m->cli.name = "telvio";
   m->cli.config_dir = "telvio";
   m->cli.config_dir_env = "TELVIO_CONFIG_DIR";
-  Bind(m);
 
   struct Case {
     const char* override_dir;  // nullptr: unset
@@ -36,10 +35,10 @@ TEST(ConfigDir, OverrideThenXDGThenHome) {
     ScopedEnv o("TELVIO_CONFIG_DIR", c.override_dir ? std::optional<std::string>(c.override_dir) : std::nullopt);
     ScopedEnv x("XDG_CONFIG_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
     ScopedEnv h("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
-    auto dir = ConfigDir();
+    auto dir = ConfigDir(m->cli);
     ASSERT_TRUE(dir) << dir.error().Message();
     EXPECT_EQ(*dir, c.want_dir);
-    auto path = HostsPath();
+    auto path = HostsPath(m->cli);
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, std::string(c.want_dir) + "/hosts.yml");
   }
@@ -50,15 +49,14 @@ TEST(ConfigDir, UsesTheManifestNames) {
   m->cli.name = "other";
   m->cli.config_dir = "other-dir";
   m->cli.config_dir_env = "OTHER_CONFIG_DIR";
-  Bind(m);
   ScopedEnv telvio("TELVIO_CONFIG_DIR", "/ignored");
   ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
   {
     ScopedEnv other("OTHER_CONFIG_DIR", std::nullopt);
-    EXPECT_EQ(*ConfigDir(), "/xdg/other-dir");
+    EXPECT_EQ(*ConfigDir(m->cli), "/xdg/other-dir");
   }
   ScopedEnv other("OTHER_CONFIG_DIR", "/o");
-  EXPECT_EQ(*ConfigDir(), "/o");
+  EXPECT_EQ(*ConfigDir(m->cli), "/o");
 }
 
 }  // namespace

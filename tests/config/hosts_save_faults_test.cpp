@@ -16,6 +16,7 @@
 #include "config/hosts.h"
 #include "config/hosts_update.h"
 #include "config/manifest.h"
+#include "config/telvio_cli.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,13 +57,6 @@ namespace fs = std::filesystem;
 
 class HostsSaveFaults : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto m = std::make_shared<Manifest>();
-    m->cli.name = "telvio";
-    m->cli.config_dir = "telvio";
-    m->cli.config_dir_env = "TELVIO_CONFIG_DIR";
-    Bind(m);
-  }
   void TearDown() override {
     fsync_errno = 0;
     rename_errno = 0;
@@ -86,7 +80,7 @@ TEST_F(HostsSaveFaults, AFailedSyncOrRenameLeavesThePreviousFile) {
   const std::string previous = "a.example:\n  oauth_token: old\n";
   for (const Case& c : cases) {
     testing::WriteFile(path_, previous);
-    auto update = HostsUpdate::Begin();
+    auto update = HostsUpdate::Begin(testing::TelvioCLI());
     ASSERT_TRUE(update) << update.error().Message();
     update->Current().Set("a.example", HostEntry{.oauth_token = "new"});
     update->Current().Set("b.example", HostEntry{.oauth_token = "other"});
@@ -107,7 +101,7 @@ TEST_F(HostsSaveFaults, AFailedSyncOrRenameLeavesThePreviousFile) {
 
     // The next save, with nothing failing, goes through.
     ASSERT_TRUE(update->Save()) << c.step;
-    auto reread = LoadHosts();
+    auto reread = LoadHosts(testing::TelvioCLI());
     ASSERT_TRUE(reread) << reread.error().Message();
     EXPECT_EQ(reread->Names(), (std::vector<std::string>{"a.example", "b.example"})) << c.step;
   }

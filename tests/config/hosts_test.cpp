@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "config/manifest.h"
+#include "config/telvio_cli.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {
@@ -35,13 +36,6 @@ std::vector<std::string> dirEntries(const std::string& dir) {
 
 class HostsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto m = std::make_shared<Manifest>();
-    m->cli.name = "telvio";
-    m->cli.config_dir = "telvio";
-    m->cli.config_dir_env = "TELVIO_CONFIG_DIR";
-    Bind(m);
-  }
   TempDir tmp_;
   testing::ScopedEnv config_env_{"TELVIO_CONFIG_DIR", tmp_.Path()};
   std::string path_ = tmp_.Join("hosts.yml");
@@ -105,14 +99,14 @@ TEST(ValidHostname, RefusesWhatNamesNoHostOrCannotBeShown) {
 }
 
 TEST_F(HostsFile, MissingAndEmptyFilesLoadAsNoHosts) {
-  auto missing = LoadHosts();
+  auto missing = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(missing) << missing.error().Message();
   EXPECT_TRUE(missing->Names().empty());
   EXPECT_EQ(missing->Path(), path_);
 
   for (const char* doc : {"", "\n", "# nothing\n", "{}\n", "~\n"}) {
     WriteFile(path_, doc);
-    auto empty = LoadHosts();
+    auto empty = LoadHosts(testing::TelvioCLI());
     ASSERT_TRUE(empty) << doc << ": " << empty.error().Message();
     EXPECT_TRUE(empty->Names().empty()) << doc;
   }
@@ -122,7 +116,7 @@ TEST_F(HostsFile, UnparsableFileIsReportedAndLeftAlone) {
   const char* docs[] = {"a: [1,\n", "- a\n- b\n", "h:\n  oauth_expires_at: soon\n", "h: text\n"};
   for (const char* doc : docs) {
     WriteFile(path_, doc);
-    auto hosts = LoadHosts();
+    auto hosts = LoadHosts(testing::TelvioCLI());
     ASSERT_FALSE(hosts) << doc;
     EXPECT_TRUE(hosts.error().Message().starts_with("parse " + path_ + ": ")) << hosts.error().Message();
     EXPECT_EQ(ReadFile(path_), doc);
@@ -138,7 +132,7 @@ TEST_F(HostsFile, NormalFormKeyWinsOverVariants) {
             "https://c.example/:\n  oauth_token: one\n"
             "c.example/:\n  oauth_token: two\n"
             "http://a.example:\n  oauth_token: plain-http\n");
-  auto hosts = LoadHosts();
+  auto hosts = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(hosts) << hosts.error().Message();
   EXPECT_EQ(hosts->Names(), (std::vector<std::string>{"a.example", "b.example", "c.example", "http://a.example"}));
   EXPECT_EQ(hosts->Get("a.example")->oauth_token, "normal");
@@ -150,7 +144,7 @@ TEST_F(HostsFile, NormalFormKeyWinsOverVariants) {
 
 TEST_F(HostsFile, UnknownKeysAreIgnored) {
   WriteFile(path_, "h:\n  auth_type: bearer\n  oauth_token: t\n  colour: blue\n  extra: [1, 2]\n");
-  auto hosts = LoadHosts();
+  auto hosts = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(hosts) << hosts.error().Message();
   EXPECT_EQ(hosts->Get("h")->oauth_token, "t");
 }
@@ -195,7 +189,7 @@ TEST_F(HostsFile, RoundTripKeepsEveryFieldAndTextThatLooksTyped) {
   hosts.Set("h:8080", e);
   hosts.Set("http://plain", HostEntry{});
   ASSERT_TRUE(hosts.Save());
-  auto loaded = LoadHosts();
+  auto loaded = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(loaded->Entries(), hosts.Entries());
 }
@@ -208,7 +202,7 @@ TEST_F(HostsFile, LogoutOfLastHostLeavesAnEmptyMapping) {
   EXPECT_FALSE(hosts.Delete("h"));
   ASSERT_TRUE(hosts.Save());
   EXPECT_EQ(ReadFile(path_), "{}\n");
-  auto loaded = LoadHosts();
+  auto loaded = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(loaded->Names().empty());
 }
@@ -223,7 +217,7 @@ TEST_F(HostsFile, NamesAreInByteOrder) {
 
 TEST_F(HostsFile, FirstSaveCreatesPrivateDirectoryAndFile) {
   testing::ScopedEnv nested("TELVIO_CONFIG_DIR", tmp_.Join("x/y/telvio"));
-  auto hosts = LoadHosts();
+  auto hosts = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(hosts);
   hosts->Set("h", HostEntry{.oauth_token = "t"});
   ASSERT_TRUE(hosts->Save());
@@ -236,7 +230,7 @@ TEST_F(HostsFile, SaveKeepsModeOfExistingDirectoriesAndMakesTheFilePrivate) {
   ASSERT_EQ(::chmod(tmp_.Path().c_str(), 0755), 0);
   WriteFile(path_, "h:\n  oauth_token: old\n");
   ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
-  auto hosts = LoadHosts();
+  auto hosts = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(hosts);
   hosts->Set("h", HostEntry{.oauth_token = "new"});
   ASSERT_TRUE(hosts->Save());
@@ -252,7 +246,7 @@ TEST_F(HostsFile, SaveThroughSymlinkReplacesTheTargetAndKeepsTheLink) {
   fs::create_symlink("../dotfiles/hosts.yml", tmp_.Join("conf/hosts.yml"));
   testing::ScopedEnv env("TELVIO_CONFIG_DIR", tmp_.Join("conf"));
 
-  auto hosts = LoadHosts();
+  auto hosts = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(hosts) << hosts.error().Message();
   EXPECT_EQ(hosts->Get("h")->oauth_token, "old");
   hosts->Set("h", HostEntry{.oauth_token = "new"});
@@ -270,7 +264,7 @@ TEST_F(HostsFile, SaveThroughSymlinkReplacesTheTargetAndKeepsTheLink) {
 TEST_F(HostsFile, FailedSaveLeavesTheOldFileIntact) {
   const std::string old = "h:\n  oauth_token: old\n";
   WriteFile(path_, old);
-  auto hosts = LoadHosts();
+  auto hosts = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(hosts);
   hosts->Set("h", HostEntry{.oauth_token = std::string(4096, 'n')});
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/manifest.h"
+#include "config/telvio_cli.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {
@@ -22,13 +23,6 @@ using testing::TempDir;
 
 class HostsUpdateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto m = std::make_shared<Manifest>();
-    m->cli.name = "telvio";
-    m->cli.config_dir = "telvio";
-    m->cli.config_dir_env = "TELVIO_CONFIG_DIR";
-    Bind(m);
-  }
   TempDir tmp_;
   std::string dir_ = tmp_.Join("conf");
   testing::ScopedEnv config_env_{"TELVIO_CONFIG_DIR", dir_};
@@ -42,7 +36,7 @@ TEST_F(HostsUpdateTest, ConcurrentWritersKeepEveryChange) {
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([w, &failures] {
       for (int i = 0; i < kEach; ++i) {
-        auto update = HostsUpdate::Begin();
+        auto update = HostsUpdate::Begin(testing::TelvioCLI());
         if (!update) {
           ++failures;
           continue;
@@ -54,19 +48,19 @@ TEST_F(HostsUpdateTest, ConcurrentWritersKeepEveryChange) {
   }
   for (auto& t : writers) t.join();
   EXPECT_EQ(failures, 0);
-  auto hosts = LoadHosts();
+  auto hosts = LoadHosts(testing::TelvioCLI());
   ASSERT_TRUE(hosts) << hosts.error().Message();
   EXPECT_EQ(hosts->Names().size(), static_cast<size_t>(kWriters * kEach));
 }
 
 TEST_F(HostsUpdateTest, AWriterWaitsAndReadsWhatTheHolderSaved) {
-  auto began_first = HostsUpdate::Begin();
+  auto began_first = HostsUpdate::Begin(testing::TelvioCLI());
   ASSERT_TRUE(began_first) << began_first.error().Message();
   std::optional<HostsUpdate> first(std::move(*began_first));
   std::atomic<bool> began = false;
   std::optional<Hosts> seen;
   std::thread second([&] {
-    auto update = HostsUpdate::Begin();
+    auto update = HostsUpdate::Begin(testing::TelvioCLI());
     began = true;
     if (update) seen = update->Current();
   });
@@ -82,7 +76,7 @@ TEST_F(HostsUpdateTest, AWriterWaitsAndReadsWhatTheHolderSaved) {
 }
 
 TEST_F(HostsUpdateTest, LockFileIsPrivateAndBesideTheHostsFile) {
-  auto update = HostsUpdate::Begin();
+  auto update = HostsUpdate::Begin(testing::TelvioCLI());
   ASSERT_TRUE(update) << update.error().Message();
   struct stat st{};
   ASSERT_EQ(::stat((dir_ + "/hosts.yml.lock").c_str(), &st), 0);
@@ -94,7 +88,7 @@ TEST_F(HostsUpdateTest, LockFileIsPrivateAndBesideTheHostsFile) {
 
 TEST_F(HostsUpdateTest, FailuresBeforeTheReadAreReported) {
   std::filesystem::create_directories(dir_ + "/hosts.yml.lock");
-  auto locked = HostsUpdate::Begin();
+  auto locked = HostsUpdate::Begin(testing::TelvioCLI());
   ASSERT_FALSE(locked);
   EXPECT_EQ(locked.error().Message(), "lock " + dir_ + "/hosts.yml.lock: is a directory");
 
@@ -105,13 +99,13 @@ TEST_F(HostsUpdateTest, FailuresBeforeTheReadAreReported) {
 
   std::filesystem::remove(dir_ + "/hosts.yml.lock");
   testing::WriteFile(dir_ + "/hosts.yml", "{not yaml");
-  auto unreadable = HostsUpdate::Begin();
+  auto unreadable = HostsUpdate::Begin(testing::TelvioCLI());
   ASSERT_FALSE(unreadable);
   EXPECT_TRUE(unreadable.error().Message().starts_with("parse " + dir_ + "/hosts.yml: "))
       << unreadable.error().Message();
   // A failed read leaves the lock free for the next writer.
   testing::WriteFile(dir_ + "/hosts.yml", "{}\n");
-  EXPECT_TRUE(HostsUpdate::Begin());
+  EXPECT_TRUE(HostsUpdate::Begin(testing::TelvioCLI()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "config/manifest.h"
 #include "support/process.h"
+#include "config/telvio_cli.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {
@@ -98,11 +99,6 @@ std::vector<std::string> readByOtherReader(const std::string& path) {
 
 class HostsText : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto m = std::make_shared<Manifest>();
-    m->cli.name = "telvio";
-    Bind(m);
-  }
   void saveAndCompare(const Hosts& hosts) {
     ASSERT_TRUE(hosts.Save());
     auto loaded = LoadHostsFrom(path_);

@@ -227,9 +227,5 @@ TEST(Manifest, EmbeddedDocumentLoadsAsDescribed) {
   EXPECT_EQ(m->auth.default_type, "");
 }
 
-TEST(ManifestDeathTest, ActiveBeforeBindAborts) {
-  EXPECT_DEATH(Active(), "config: Active\\(\\) called before Bind\\(\\)");
-}
-
 }  // namespace
 }  // namespace quarn::config

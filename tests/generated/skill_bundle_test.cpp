@@ -93,10 +93,10 @@ TEST(SkillBundleTest, IndexSectionsReadAsPromised) {
 
 TEST(SkillBundleTest, CatalogProtocolNamesItsCommands) {
   const std::string& catalog = file("references/catalog.md");
-  for (const char* s : {"# quarn::catalog::Catalog Protocol\n",
+  for (const char* s : {"# Catalog Protocol\n",
                         "## Search",
                         "`telvio search \"<intent>\" --json`",
-                        "## Full quarn::catalog::Catalog",
+                        "## Full Catalog",
                         "`telvio commands --json`",
                         "`--include-hidden`",
                         "`http.default_hostname`",

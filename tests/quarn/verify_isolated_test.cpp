@@ -55,10 +55,8 @@ class VerifyIsolated : public ::testing::Test {
 
 TEST_F(VerifyIsolated, AuthStatusRunsAgainstAFreshConfigurationAndPutsEverythingBack) {
   auto manifest = TestManifest();
-  config::Bind(manifest);
   EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(manifest)), "");
   EXPECT_EQ(env("TELVIO_CONFIG_DIR"), config_.Path());
-  EXPECT_EQ(config::Active(), manifest);
   EXPECT_TRUE(entries(tmp_.Path()).empty());
   EXPECT_EQ(testing::ReadFile(config_.Join("hosts.yml")).substr(0, 19), "telvio.example.com:");
 }
@@ -79,18 +77,14 @@ TEST_F(VerifyIsolated, AuthStatusUsesTheManifestsOwnVariable) {
 
 TEST_F(VerifyIsolated, AuthStatusFailuresAreTheChecksErrorsAndLeaveNothingBehind) {
   auto bad_variable = TestManifest("cli:\n  name: telvio\n  config_dir_env: BAD=NAME\n");
-  auto previous = TestManifest();
-  config::Bind(previous);
   EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(bad_variable)),
             R"(set environment variable "BAD=NAME": invalid argument)");
   EXPECT_TRUE(entries(tmp_.Path()).empty());
-  // The manifest under check is the running application's own, so it is what stays bound.
-  EXPECT_EQ(config::Active(), bad_variable);
 
   EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(nullptr)), "manifest is nil");
 
   ScopedEnv no_tmp("TMPDIR", tmp_.Join("missing"));
-  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(previous)),
+  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(TestManifest())),
             "create temporary directory in " + tmp_.Join("missing") + ": no such file or directory");
   EXPECT_EQ(env("TELVIO_CONFIG_DIR"), config_.Path());
 }

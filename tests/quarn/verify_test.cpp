@@ -119,7 +119,6 @@ TEST_F(Verify, SmallTreePassesWithoutOptionalChecks) {
                                                      "catalog_nonempty", "commands_show:widgets create",
                                                      "commands_show:widgets list", "auth_status_unauthenticated"}));
   EXPECT_TRUE(report.ok) << ::testing::PrintToString(failures(report));
-  EXPECT_EQ(config::Active(), manifest);
   expectProcessUnchanged();
 }
 

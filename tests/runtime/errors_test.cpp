@@ -11,10 +11,7 @@ namespace {
 
 using base::Error;
 
-class ErrorsTest : public ::testing::Test {
- protected:
-  void SetUp() override { config::Bind(std::make_shared<config::Manifest>(*config::Load("cli: {name: telvio}"))); }
-};
+class ErrorsTest : public ::testing::Test {};
 
 TEST_F(ErrorsTest, ClassificationFindsCausesThroughWrapping) {
   struct Case {
@@ -26,7 +23,7 @@ TEST_F(ErrorsTest, ClassificationFindsCausesThroughWrapping) {
   const Case cases[] = {
       {Error::New("plain"), "general", 1},
       {Error::Prefix("outer", Error::Prefix("inner", http)), "api_error", 3},
-      {Error::Prefix("load", NewNotAuthenticatedError()), "not_authenticated", 4},
+      {Error::Prefix("load", NewNotAuthenticatedError("telvio")), "not_authenticated", 4},
       {Error::Prefix("wrap", Error::Make<QuarnError>("custom", "custom text", 9, std::nullopt)), "custom", 9},
   };
   for (const Case& c : cases) {
@@ -43,9 +40,9 @@ TEST_F(ErrorsTest, ClassificationFindsCausesThroughWrapping) {
 }
 
 TEST_F(ErrorsTest, NotAuthenticatedText) {
-  EXPECT_EQ(NewNotAuthenticatedError().Message(),
+  EXPECT_EQ(NewNotAuthenticatedError("telvio").Message(),
             "not logged in to any telvio host; run `telvio auth login` to authenticate: not authenticated");
-  EXPECT_TRUE(NewNotAuthenticatedError().Is(ErrNotAuthenticated()));
+  EXPECT_TRUE(NewNotAuthenticatedError("telvio").Is(ErrNotAuthenticated()));
   EXPECT_FALSE(Error::New("not authenticated").Is(ErrNotAuthenticated()));
 }
 

@@ -1,5 +1,6 @@
 // Host resolution and credential loading against real hosts files and a loopback server.
 #include "runtime/host_resolution.h"
+#include "runtime/run_context.h"
 
 #include <gtest/gtest.h>
 
@@ -23,31 +24,31 @@ constexpr const char* kRefreshManifest =
     "cli:\n  name: telvio\nauth:\n  login:\n    type: oauth_device\n    start_path: /start\n"
     "    token_path: /token\n    refresh_path: /refresh\n";
 
-void bindManifest(const char* yaml) {
+std::shared_ptr<const config::Manifest> loadManifest(const char* yaml) {
   auto m = config::Load(yaml);
-  ASSERT_TRUE(m) << m.error().Message();
-  config::Bind(std::make_shared<const config::Manifest>(std::move(*m)));
+  EXPECT_TRUE(m) << m.error().Message();
+  return std::make_shared<const config::Manifest>(m ? std::move(*m) : config::Manifest{});
 }
 
-// A root with the global flags the loaders read, and a leaf that stands for the operation.
+// A root with the run context the loaders read, and a leaf that stands for the operation.
 struct Tree {
   Tree() {
-    root.PersistentFlags().String("hostname", "", "", "", &hostname);
-    root.PersistentFlags().Bool("insecure", "", false, "", &insecure);
+    root.SetContext(context);
     leaf = &root.AddCommand(std::make_unique<cli::Command>("op", ""));
   }
+  std::shared_ptr<RunContext> context = std::make_shared<RunContext>(loadManifest(kPlainManifest));
   cli::Command root{"telvio", ""};
   cli::Command* leaf = nullptr;
-  std::string hostname;
-  bool insecure = false;
+  std::string& hostname = context->options.hostname;
+  bool& insecure = context->options.insecure;
 };
 
 class HostResolution : public ::testing::Test {
  protected:
-  void SetUp() override { bindManifest(kPlainManifest); }
+  const config::CLIInfo& cli() const { return tree_.context->manifest->cli; }
 
   void store(const std::string& host, config::HostEntry e) {
-    auto hosts = config::LoadHosts();
+    auto hosts = config::LoadHosts(cli());
     ASSERT_TRUE(hosts);
     hosts->Set(host, std::move(e));
     ASSERT_TRUE(hosts->Save());
@@ -108,12 +109,13 @@ TEST_F(HostResolution, StoredHostsWhenNothingElseNamesOne) {
   EXPECT_EQ(ClassifyError(many.error())->ExitCode(), 1);
 }
 
-TEST_F(HostResolution, RootWithoutGlobalFlagsReadsAsUnset) {
+TEST_F(HostResolution, TreeWithoutContextReadsDefaults) {
   cli::Command bare("telvio", "");
-  ScopedEnv env("TELVIO_HOST", "e.example");
-  EXPECT_EQ(resolveHost(bare, "").value_or("?"), "e.example");
-  EXPECT_EQ(rootString(bare, "hostname"), "");
-  EXPECT_FALSE(rootBool(bare, "insecure"));
+  const RunContext& run = ContextOf(bare);
+  EXPECT_EQ(run.options.hostname, "");
+  EXPECT_FALSE(run.options.insecure);
+  EXPECT_EQ(run.options.output, "table");
+  EXPECT_EQ(resolveHost(bare, "d.example").value_or("?"), "d.example");
 }
 
 TEST_F(HostResolution, RequiredCredentialIsLoaded) {
@@ -206,7 +208,7 @@ TEST_F(HostResolution, PublicOperationCarriesTheStoredCredential) {
 class HostRefresh : public HostResolution {
  protected:
   void SetUp() override {
-    bindManifest(kRefreshManifest);
+    tree_.context->manifest = loadManifest(kRefreshManifest);
     server_.Routes().Post("/refresh", [this](const httplib::Request&, httplib::Response& res) {
       res.status = refresh_status_;
       res.set_content(R"({"access_token":"new-token","expires_in":3600})", "application/json");
@@ -234,7 +236,7 @@ TEST_F(HostRefresh, ExpiringTokenIsRefreshedBeforeUse) {
   EXPECT_EQ(refreshes(), 1u);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "new-token");
   EXPECT_TRUE(loaded->options.refresh_auth);
-  auto stored = config::LoadHosts()->Get(host_);
+  auto stored = config::LoadHosts(cli())->Get(host_);
   EXPECT_EQ(stored->oauth_token, "new-token");
   EXPECT_EQ(stored->oauth_refresh_token, "rt");
 }
@@ -246,7 +248,7 @@ TEST_F(HostRefresh, DryRunNeitherRefreshesNorInstallsTheCallback) {
   EXPECT_EQ(refreshes(), 0u);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "old-token");
   EXPECT_FALSE(loaded->options.refresh_auth);
-  EXPECT_EQ(config::LoadHosts()->Get(host_)->oauth_token, "old-token");
+  EXPECT_EQ(config::LoadHosts(cli())->Get(host_)->oauth_token, "old-token");
 }
 
 TEST_F(HostRefresh, FailedRefreshStopsRequiredButNotPublicOperations) {
@@ -277,13 +279,13 @@ TEST_F(HostRefresh, CallbackAdoptsATokenStoredByAnotherProcess) {
 
 TEST_F(HostRefresh, CallbackRefreshesWhenTheStoredTokenIsTheOneInUse) {
   store(host_, expiring(3600));
-  auto callback = refreshAuthFunc(host_, "old-token", false);
+  auto callback = refreshAuthFunc(tree_.context->manifest, host_, "old-token", false);
   auto fresh = callback(http::Context::Background());
   ASSERT_TRUE(fresh) << fresh.error().Message();
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(**fresh).Token(), "new-token");
   EXPECT_EQ(refreshes(), 1u);
 
-  auto missing = refreshAuthFunc("gone.example", "x", false)(http::Context::Background());
+  auto missing = refreshAuthFunc(tree_.context->manifest, "gone.example", "x", false)(http::Context::Background());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().Message(),
             "not authenticated to gone.example (run: telvio auth login --hostname gone.example)");
@@ -305,7 +307,7 @@ TEST_F(HostRefresh, A401IsRetriedWithTheRefreshedToken) {
   auto r = http::DoRaw(http::Context::Background(), loaded->host, "GET", "/x", {}, loaded->options);
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(api.RequestCount(), 3u);  // 401, refresh, retry
-  EXPECT_EQ(config::LoadHosts()->Get(api.URL())->oauth_expires_at, 0);
+  EXPECT_EQ(config::LoadHosts(cli())->Get(api.URL())->oauth_expires_at, 0);
 }
 
 }  // namespace

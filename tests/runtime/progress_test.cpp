@@ -68,9 +68,22 @@ TEST(ChooseProgress, InjectedSinkUnlessDebug) {
   std::ostringstream out;
   TerminalProgress injected(out);
   std::unique_ptr<ProgressSink> owned;
-  EXPECT_EQ(ChooseProgress(&injected, false, &out, owned), &injected);
-  EXPECT_EQ(ChooseProgress(&injected, true, &out, owned), nullptr);
+  EXPECT_EQ(ChooseProgress(&injected, false, &out, -1, owned), &injected);
+  EXPECT_EQ(ChooseProgress(&injected, true, &out, -1, owned), nullptr);
   EXPECT_EQ(owned, nullptr);
+}
+
+TEST(ChooseProgress, OwnSinkOnlyWhenTheStreamIsKnownToBeATerminal) {
+  Pty pty;
+  ASSERT_GE(pty.secondary, 0) << "no pseudo-terminal available";
+  std::ostringstream out;
+  std::unique_ptr<ProgressSink> owned;
+  // A caller's own stream (an in-process run) never gets a line, whatever the process's
+  // standard error is.
+  EXPECT_EQ(ChooseProgress(nullptr, false, &out, -1, owned), nullptr);
+  EXPECT_EQ(ChooseProgress(nullptr, false, nullptr, pty.secondary, owned), nullptr);
+  EXPECT_NE(ChooseProgress(nullptr, false, &out, pty.secondary, owned), nullptr);
+  EXPECT_NE(owned, nullptr);
 }
 
 }  // namespace

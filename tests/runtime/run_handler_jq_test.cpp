@@ -7,6 +7,7 @@
 #include "runtime/command_builder.h"
 #include "output/jq_filter.h"
 #include "runtime/run_handler.h"
+#include "runtime/run_context.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -22,15 +23,18 @@ class ParameterNamedJq : public ::testing::Test {
   void SetUp() override {
     auto m = config::Load("cli:\n  name: telvio\n");
     ASSERT_TRUE(m);
-    config::Bind(std::make_shared<const config::Manifest>(std::move(*m)));
+    auto context = std::make_shared<RunContext>(std::make_shared<const config::Manifest>(std::move(*m)));
+    root_.SetContext(context);
     server_.Routes().Get("/x", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(R"({"jq":")" + req.get_param_value("jq") + R"(","n":1})", "application/json");
     });
     server_.Start();
 
-    root_.PersistentFlags().String("hostname", "", "", "", &hostname_);
-    root_.PersistentFlags().String("output", "o", "table", "", &output_);
-    root_.PersistentFlags().String(std::string(output::kJqFlag), "", "", "", &jq_);
+    // The root's global options, as the application declares them.
+    GlobalOptions& options = context->options;
+    root_.PersistentFlags().String("hostname", "", "", "", &options.hostname);
+    root_.PersistentFlags().String("output", "o", "table", "", &options.output);
+    root_.PersistentFlags().String(std::string(output::kJqFlag), "", "", "", &options.jq);
     operation::CommandSpec s;
     s.group = "g";
     s.use = "op";
@@ -58,7 +62,6 @@ class ParameterNamedJq : public ::testing::Test {
   ScopedEnv config_{"TELVIO_CONFIG_DIR", dir_.Path()};
   TestServer server_;
   cli::Command root_{"telvio", ""};
-  std::string hostname_, output_, jq_;
   std::vector<operation::CommandSpec> table_;
 };
 

@@ -27,21 +27,21 @@ using testing::TempDir;
 
 constexpr int64_t kNow = 1'700'000'000;
 
-void bindManifest(const std::string& refresh_path) {
+config::Manifest manifestWith(const std::string& refresh_path) {
   std::string yaml = "cli:\n  name: telvio\n";
   if (!refresh_path.empty() || refresh_path == "-") {
     yaml += "auth:\n  login:\n    type: oauth_device\n    start_path: /start\n    token_path: /token\n";
     if (refresh_path != "-") yaml += "    refresh_path: " + refresh_path + "\n";
   }
   auto m = config::Load(yaml);
-  ASSERT_TRUE(m) << m.error().Message();
-  config::Bind(std::make_shared<const config::Manifest>(std::move(*m)));
+  EXPECT_TRUE(m) << m.error().Message();
+  return m ? std::move(*m) : config::Manifest{};
 }
 
 class TokenRefresh : public ::testing::Test {
  protected:
   void SetUp() override {
-    bindManifest("/oauth/refresh");
+    manifest_ = manifestWith("/oauth/refresh");
     server_.Routes().Post("/oauth/refresh", [this](const httplib::Request& req, httplib::Response& res) {
       bodies_.push_back(req.body);
       res.status = status_;
@@ -62,20 +62,21 @@ class TokenRefresh : public ::testing::Test {
 
   static int64_t now() { return kNow; }
   // What another process (or a new login) leaves in the file.
-  static void store(const std::string& host, const config::HostEntry& e) {
-    auto hosts = config::LoadHosts();
+  void store(const std::string& host, const config::HostEntry& e) {
+    auto hosts = config::LoadHosts(manifest_.cli);
     ASSERT_TRUE(hosts) << hosts.error().Message();
     hosts->Set(host, e);
     ASSERT_TRUE(hosts->Save());
   }
   base::Result<config::HostEntry> refreshIfNeeded(const config::HostEntry& e) {
-    return refreshHostAuthIfNeeded(http::Context::Background(), host_, false, e, now);
+    return refreshHostAuthIfNeeded(http::Context::Background(), manifest_, host_, false, e, now);
   }
   base::Result<config::HostEntry> refresh(const config::HostEntry& e) {
-    return refreshHostAuth(http::Context::Background(), host_, false, e, now);
+    return refreshHostAuth(http::Context::Background(), manifest_, host_, false, e, now);
   }
   std::string hostsFile() const { return ReadFile(dir_.Join("hosts.yml")); }
 
+  config::Manifest manifest_;
   TempDir dir_;
   ScopedEnv config_dir_{"TELVIO_CONFIG_DIR", dir_.Path()};
   testing::TestServer server_;
@@ -114,7 +115,7 @@ TEST_F(TokenRefresh, RefreshesOnlyWithinTheLastMinute) {
 }
 
 TEST_F(TokenRefresh, NothingIsRefreshedWithoutARefreshPath) {
-  bindManifest("-");
+  manifest_ = manifestWith("-");
   entry_.oauth_expires_at = kNow - 100;
   auto r = refreshIfNeeded(entry_);
   ASSERT_TRUE(r);
@@ -136,7 +137,7 @@ TEST_F(TokenRefresh, StoresTheNewTokenAndKeepsEverythingElse) {
   want.oauth_refresh_token = "rt-new";
   want.oauth_expires_at = kNow + 3600;
   EXPECT_EQ(*r, want);
-  EXPECT_EQ(*config::LoadHosts()->Get(host_), want);
+  EXPECT_EQ(*config::LoadHosts(manifest_.cli)->Get(host_), want);
 }
 
 TEST_F(TokenRefresh, AnswerWithoutRefreshTokenOrExpiry) {
@@ -225,12 +226,12 @@ TEST_F(TokenRefresh, StartsFromTheStoredEntry) {
     EXPECT_EQ(bodies_.size(), c.want_request ? 1u : 0u);
     EXPECT_EQ(r->oauth_token, c.want_token);
     EXPECT_EQ(r->user, c.want_user);
-    EXPECT_EQ(*config::LoadHosts()->Get(host_), *r);
+    EXPECT_EQ(*config::LoadHosts(manifest_.cli)->Get(host_), *r);
   }
 }
 
 TEST_F(TokenRefresh, LoggedOutOrUnreadableFileSendsNothing) {
-  auto hosts = config::LoadHosts();
+  auto hosts = config::LoadHosts(manifest_.cli);
   ASSERT_TRUE(hosts->Delete(host_));
   ASSERT_TRUE(hosts->Save());
   auto gone = refresh(entry_);
@@ -249,7 +250,7 @@ TEST_F(TokenRefresh, LoggedOutOrUnreadableFileSendsNothing) {
 TEST_F(TokenRefresh, TransportFailureIsReturned) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(testing::UnusedPort());
   store(dead, entry_);
-  auto r = refreshHostAuth(http::Context::Background(), dead, false, entry_, now);
+  auto r = refreshHostAuth(http::Context::Background(), manifest_, dead, false, entry_, now);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Message().starts_with("POST " + dead + "/oauth/refresh: ")) << r.error().Message();
 }
@@ -309,11 +310,11 @@ TEST_F(TokenRefresh, ConcurrentRefreshesOfTwoHostsKeepBothRotatedTokens) {
   store(a.URL(), entry_);
   store(b.URL(), entry_);
   auto results = concurrently({
-      [&] { return refreshHostAuth(http::Context::Background(), a.URL(), false, entry_, now); },
-      [&] { return refreshHostAuth(http::Context::Background(), b.URL(), false, entry_, now); },
+      [&] { return refreshHostAuth(http::Context::Background(), manifest_, a.URL(), false, entry_, now); },
+      [&] { return refreshHostAuth(http::Context::Background(), manifest_, b.URL(), false, entry_, now); },
   });
   for (const auto& r : results) ASSERT_TRUE(r) << r.error().Message();
-  auto hosts = config::LoadHosts();
+  auto hosts = config::LoadHosts(manifest_.cli);
   ASSERT_TRUE(hosts);
   EXPECT_EQ(hosts->Get(a.URL())->oauth_refresh_token, a.Current());
   EXPECT_EQ(hosts->Get(b.URL())->oauth_refresh_token, b.Current());
@@ -324,14 +325,14 @@ TEST_F(TokenRefresh, ConcurrentRefreshesOfTwoHostsKeepBothRotatedTokens) {
 TEST_F(TokenRefresh, ConcurrentRefreshesOfOneHostSpendTheRefreshTokenOnce) {
   RotatingTokenServer a("a");
   store(a.URL(), entry_);
-  auto refreshA = [&] { return refreshHostAuth(http::Context::Background(), a.URL(), false, entry_, now); };
+  auto refreshA = [&] { return refreshHostAuth(http::Context::Background(), manifest_, a.URL(), false, entry_, now); };
   auto results = concurrently({refreshA, refreshA, refreshA});
   for (const auto& r : results) {
     ASSERT_TRUE(r) << r.error().Message();
     EXPECT_EQ(r->oauth_token, "a-at-1");
   }
   EXPECT_EQ(a.Requests(), 1u);
-  EXPECT_EQ(config::LoadHosts()->Get(a.URL())->oauth_refresh_token, "a-rt-1");
+  EXPECT_EQ(config::LoadHosts(manifest_.cli)->Get(a.URL())->oauth_refresh_token, "a-rt-1");
 }
 
 }  // namespace
