@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <vector>
 
 #include "base/json.h"
@@ -29,21 +28,79 @@ std::vector<char32_t> runes(std::string_view s) {
   return out;
 }
 
-// Numbers, octal and hex forms, sexagesimal values and dates, in any of the forms YAML 1.1
-// or 1.2 readers resolve to something other than a string. Matched against lower case.
-bool looksNumeric(std::string_view s) {
-  std::string_view rest = s;
-  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
-  if (rest.empty()) return false;
-  if (!(rest[0] >= '0' && rest[0] <= '9') && rest[0] != '.') return false;
-  static const std::regex kNumeric(
-      "[-+]?(0b[01_]+|0o?[0-7_]+|0x[0-9a-f_]+"
-      "|[0-9][0-9_]*(:[0-5]?[0-9])*(\\.[0-9_.]*)?(e[-+]?[0-9]+)?"
-      "|[0-9_]*\\.[0-9_.]*(e[-+]?[0-9]+)?|\\.(inf|nan))"
-      "|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([t \\t].*)?",
-      std::regex::ECMAScript | std::regex::optimize);
-  const std::string lower = ToLower(s);
-  return std::regex_match(lower, kNumeric);
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `s` is non-empty and made of bytes in `set` only.
+bool allOf(std::string_view s, std::string_view set) {
+  return !s.empty() && s.find_first_not_of(set) == std::string_view::npos;
+}
+
+// Nothing, or an exponent: e, an optional sign, digits.
+bool exponentOrEnd(std::string_view s) {
+  if (s.empty()) return true;
+  if (s[0] != 'e') return false;
+  s.remove_prefix(1);
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return allOf(s, "0123456789");
+}
+
+// What follows a decimal point: digits, underscores and points, then an optional exponent.
+bool fractionTail(std::string_view s) {
+  const size_t end = s.find_first_not_of("0123456789_.");
+  return exponentOrEnd(end == std::string_view::npos ? std::string_view() : s.substr(end));
+}
+
+// 12_345, 1:30:00 (base 60, each later part one digit or two below 60), with an optional
+// fraction and exponent.
+bool decimalOrSexagesimal(std::string_view s) {
+  if (s.empty() || !isDigit(s[0])) return false;
+  const size_t end = s.find_first_not_of("0123456789_");
+  if (end == std::string_view::npos) return true;
+  s.remove_prefix(end);
+  while (!s.empty() && s[0] == ':') {
+    s.remove_prefix(1);
+    size_t run = s.find_first_not_of("0123456789");
+    if (run == std::string_view::npos) run = s.size();
+    if (run == 0 || run > 2 || (run == 2 && s[0] > '5')) return false;
+    s.remove_prefix(run);
+  }
+  if (!s.empty() && s[0] == '.') return fractionTail(s.substr(1));
+  return exponentOrEnd(s);
+}
+
+// .5, 1_.5, _.e3: digits and underscores, a point, then a fraction tail.
+bool pointDecimal(std::string_view s) {
+  const size_t point = s.find_first_not_of("0123456789_");
+  return point != std::string_view::npos && s[point] == '.' && fractionTail(s.substr(point + 1));
+}
+
+// 0b101, 0o17, 017, 0x1f (underscores allowed after the prefix).
+bool prefixedInteger(std::string_view s) {
+  if (s.starts_with("0b")) return allOf(s.substr(2), "01_");
+  if (s.starts_with("0x")) return allOf(s.substr(2), "0123456789abcdef_");
+  if (s.starts_with("0o") && allOf(s.substr(2), "01234567_")) return true;
+  return s.starts_with('0') && allOf(s.substr(1), "01234567_");
+}
+
+// One or two digits followed by `next` (or by the end when `next` is 0); returns the rest
+// after `next`, or nullopt.
+std::optional<std::string_view> shortNumber(std::string_view s, char next) {
+  size_t run = 0;
+  while (run < s.size() && isDigit(s[run])) ++run;
+  if (run == 0 || run > 2) return std::nullopt;
+  s.remove_prefix(run);
+  if (next == 0) return s;
+  if (s.empty() || s[0] != next) return std::nullopt;
+  return s.substr(1);
+}
+
+// 2001-12-14, optionally followed by t, a space or a tab and a time.
+bool date(std::string_view s) {
+  if (s.size() < 5 || !allOf(s.substr(0, 4), "0123456789") || s[4] != '-') return false;
+  auto day = shortNumber(s.substr(5), '-');
+  if (!day) return false;
+  auto rest = shortNumber(*day, 0);
+  return rest && (rest->empty() || (*rest)[0] == 't' || (*rest)[0] == ' ' || (*rest)[0] == '\t');
 }
 
 // Null and boolean spellings of YAML 1.1 and 1.2, and the 1.1 merge and value keys.
@@ -71,7 +128,7 @@ bool canBePlain(std::string_view s) {
     if (needsEscape(d.rune)) return false;
     rest.remove_prefix(d.size);
   }
-  return !isReservedWord(s) && !looksNumeric(s);
+  return !isReservedWord(s) && !YamlLooksNumeric(s);
 }
 
 std::string doubleQuoted(std::string_view s) {
@@ -223,6 +280,18 @@ class Emitter {
 }  // namespace
 
 Result<std::string> WriteYaml(const nlohmann::json& value) { return Emitter().Run(value); }
+
+// Matched against lower case.
+bool YamlLooksNumeric(std::string_view s) {
+  std::string_view rest = s;
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
+  if (rest.empty()) return false;
+  if (!isDigit(rest[0]) && rest[0] != '.') return false;
+  const std::string lower = ToLower(rest);
+  const std::string_view l = lower;
+  if (prefixedInteger(l) || decimalOrSexagesimal(l) || pointDecimal(l) || l == ".inf" || l == ".nan") return true;
+  return rest.size() == s.size() && date(l);
+}
 
 std::string YamlString(std::string_view text) {
   return canBePlain(text) ? std::string(text) : doubleQuoted(text);

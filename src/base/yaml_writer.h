@@ -26,6 +26,11 @@ namespace quarn::base {
 /// every control, line-separator and byte-order character escaped.
 [[nodiscard]] std::string YamlString(std::string_view text);
 
+/// Whether a YAML 1.1 or 1.2 reader resolves the plain scalar `text` to a number, a base-60
+/// value or a date rather than a string (so YamlString quotes it): 1_000, -0x1f, 017, 0b1,
+/// 1:30, .5, 1e3, .inf, 2001-12-14 and their upper-case forms.
+[[nodiscard]] bool YamlLooksNumeric(std::string_view text);
+
 /// Natural order of mapping keys, compared character by character: two differing letters
 /// by code point; a letter against a non-letter puts the non-letter first, except right
 /// after a shared digit, where the letter comes first; otherwise the digit runs starting

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
 #include "catalog/catalog.h"
+#include "cli/command.h"
 
 namespace quarn::catalog {
 

@@ -1,8 +1,8 @@
 #include "catalog/catalog_entry.h"
 
 #include "catalog/catalog_json.h"
-#include "request/safe_input.h"
 #include "catalog/schema_text.h"
+#include "request/safe_input.h"
 
 namespace quarn::catalog {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command.h"
 #include "catalog/catalog.h"
+#include "cli/command.h"
 #include "operation/command_spec.h"
 
 namespace quarn::catalog {

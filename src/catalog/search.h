@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/json.h"
-#include "cli/command.h"
 #include "catalog/catalog.h"
+#include "cli/command.h"
 
 namespace quarn::catalog {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "config/config_dir.h"
 #include "base/os_error.h"
+#include "config/config_dir.h"
 #include "config/file_io.h"
 
 namespace quarn::config {

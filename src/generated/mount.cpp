@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "base/embedded_fs.h"
+#include "catalog/catalog_capabilities.h"
 #include "generated/telvio/mount_flat.h"
 #include "generated/telvio/skill_bundle.h"
 #include "kelpa/command/skill_command.h"
-#include "catalog/catalog_capabilities.h"
 
 namespace generated {
 namespace {

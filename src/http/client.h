@@ -15,12 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "http/credential.h"
-#include "http/context.h"
-#include "http/client_chain.h"
-#include "http/transport.h"
 #include "http/body.h"
+#include "http/client_chain.h"
+#include "http/context.h"
+#include "http/credential.h"
 #include "http/retry.h"
+#include "http/transport.h"
 
 namespace quarn::http {
 

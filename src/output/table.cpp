@@ -9,11 +9,11 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "base/value_path.h"
 #include "output/column_preference.h"
 #include "output/output.h"
 #include "output/result_output.h"
 #include "output/table_aligner.h"
-#include "base/value_path.h"
 
 namespace quarn::output {
 namespace {

@@ -1,14 +1,14 @@
 #include "quarn/app.h"
 
 #include "auth/command.h"
+#include "output/jq_filter.h"
+#include "output/output.h"
 #include "quarn/catalog_commands.h"
 #include "quarn/meta_command.h"
 #include "quarn/search_command.h"
 #include "quarn/update_command.h"
 #include "quarn/version.h"
 #include "runtime/run_context.h"
-#include "output/jq_filter.h"
-#include "output/output.h"
 
 namespace quarn {
 namespace {

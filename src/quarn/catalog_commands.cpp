@@ -4,10 +4,10 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "cli/args.h"
-#include "quarn/version.h"
 #include "catalog/catalog_build.h"
 #include "catalog/catalog_json.h"
+#include "cli/args.h"
+#include "quarn/version.h"
 
 namespace quarn {
 namespace {

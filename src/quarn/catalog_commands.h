@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "cli/command.h"
-#include "config/manifest.h"
 #include "catalog/catalog.h"
 #include "catalog/search.h"
+#include "cli/command.h"
+#include "config/manifest.h"
 
 namespace quarn {
 

@@ -3,10 +3,10 @@
 #include <ostream>
 
 #include "base/text.h"
+#include "catalog/search.h"
 #include "cli/args.h"
 #include "quarn/catalog_commands.h"
 #include "quarn/version.h"
-#include "catalog/search.h"
 
 namespace quarn {
 namespace {

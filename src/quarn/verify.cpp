@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "catalog/catalog_build.h"
+#include "catalog/catalog_capabilities.h"
 #include "cli/fd_output.h"
 #include "quarn/catalog_commands.h"
 #include "quarn/verify_contract.h"
 #include "quarn/verify_isolated.h"
 #include "quarn/verify_workflow.h"
 #include "quarn/version.h"
-#include "catalog/catalog_build.h"
-#include "catalog/catalog_capabilities.h"
 #include "runtime/errors.h"
 
 namespace quarn {

@@ -2,9 +2,9 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "quarn/version.h"
 #include "catalog/catalog_build.h"
 #include "catalog/catalog_json.h"
+#include "quarn/version.h"
 #include "request/request_body.h"
 
 namespace quarn {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "cli/command.h"
 #include "catalog/catalog.h"
+#include "cli/command.h"
 
 namespace quarn {
 

@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "catalog/catalog_entry.h"
 #include "output/jq_filter.h"
-#include "runtime/run_handler.h"
 #include "request/safe_input.h"
+#include "runtime/run_handler.h"
 #include "runtime/shortcuts.h"
 
 namespace quarn::runtime {

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "operation/command_spec.h"
 #include "http/client.h"
+#include "operation/command_spec.h"
 
 namespace quarn::runtime {
 

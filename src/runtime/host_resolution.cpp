@@ -5,9 +5,9 @@
 #include "base/text.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
-#include "runtime/run_context.h"
 #include "runtime/auth_scheme.h"
 #include "runtime/errors.h"
+#include "runtime/run_context.h"
 #include "runtime/token_refresh.h"
 
 namespace quarn::runtime {

@@ -6,12 +6,12 @@
 #include "base/json.h"
 #include "base/percent_encoding.h"
 #include "base/text.h"
+#include "base/value_path.h"
 #include "cli/flag_value.h"
-#include "runtime/dry_run.h"
-#include "runtime/long_running.h"
 #include "request/request_body.h"
 #include "request/url_query.h"
-#include "base/value_path.h"
+#include "runtime/dry_run.h"
+#include "runtime/long_running.h"
 
 namespace quarn::runtime {
 namespace {

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "operation/command_spec.h"
-#include "http/context.h"
 #include "http/client.h"
+#include "http/context.h"
+#include "operation/command_spec.h"
 #include "operation/operation_command.h"
 
 namespace quarn::runtime {

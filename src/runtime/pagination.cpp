@@ -8,9 +8,9 @@
 #include "base/json.h"
 #include "base/json_reformat.h"
 #include "base/json_text.h"
-#include "runtime/progress.h"
-#include "request/url_query.h"
 #include "base/value_path.h"
+#include "request/url_query.h"
+#include "runtime/progress.h"
 
 namespace quarn::runtime {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "operation/command_spec.h"
-#include "http/context.h"
 #include "http/client.h"
+#include "http/context.h"
+#include "operation/command_spec.h"
 
 namespace quarn::runtime {
 

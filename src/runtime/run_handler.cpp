@@ -8,14 +8,14 @@
 #include <optional>
 #include <sstream>
 
-#include "runtime/dry_run.h"
-#include "runtime/host_resolution.h"
-#include "runtime/invocation.h"
-#include "output/jq_filter.h"
 #include "operation/operation_command.h"
+#include "output/jq_filter.h"
 #include "output/output.h"
 #include "request/request_body.h"
 #include "request/safe_input.h"
+#include "runtime/dry_run.h"
+#include "runtime/host_resolution.h"
+#include "runtime/invocation.h"
 #include "runtime/run_context.h"
 
 namespace quarn::runtime {

@@ -8,8 +8,8 @@
 #include "base/json.h"
 #include "config/hosts_update.h"
 #include "config/manifest.h"
-#include "runtime/host_resolution.h"
 #include "http/client.h"
+#include "runtime/host_resolution.h"
 
 namespace quarn::runtime {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "generated/telvio/table.h"
 #include "catalog/catalog_json.h"
+#include "generated/telvio/table.h"
 
 #include "catalog/catalog_capabilities.h"
 #include "catalog/catalog_entry.h"

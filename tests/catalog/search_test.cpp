@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/command_builder.h"
 #include "catalog/search_case.h"
 #include "catalog/search_text.h"
+#include "runtime/command_builder.h"
 
 namespace quarn::catalog {
 namespace {

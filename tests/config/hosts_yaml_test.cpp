@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "config/manifest.h"
-#include "support/process.h"
 #include "config/telvio_cli.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {

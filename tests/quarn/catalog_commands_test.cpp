@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "quarn/run.h"
 #include "catalog/catalog_capabilities.h"
+#include "quarn/run.h"
 #include "runtime/command_builder.h"
 #include "support/run_app.h"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "catalog/catalog_build.h"
 #include "quarn/verify_tree.h"
 #include "quarn/version.h"
-#include "catalog/catalog_build.h"
 
 namespace quarn {
 namespace {

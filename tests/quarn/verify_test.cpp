@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "base/json.h"
+#include "catalog/catalog_capabilities.h"
 #include "cli/fd_output.h"
 #include "quarn/verify_contract.h"
 #include "quarn/verify_tree.h"
-#include "catalog/catalog_capabilities.h"
 #include "support/run_app.h"
 #include "support/temp_dir.h"
 

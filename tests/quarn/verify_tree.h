@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "config/manifest.h"
-#include "quarn/app.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_entry.h"
+#include "config/manifest.h"
+#include "quarn/app.h"
 
 namespace quarn::testing {
 

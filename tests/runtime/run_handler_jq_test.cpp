@@ -4,10 +4,10 @@
 
 #include "../cli/harness.h"
 #include "config/manifest.h"
-#include "runtime/command_builder.h"
 #include "output/jq_filter.h"
-#include "runtime/run_handler.h"
+#include "runtime/command_builder.h"
 #include "runtime/run_context.h"
+#include "runtime/run_handler.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
