@@ -65,6 +65,26 @@ std::string decodedName(std::string_view raw) {
   return base::UnescapeQueryComponent(raw).value_or(std::string(raw));
 }
 
+// "&"-separated name=value pairs with the values of sensitive names masked.
+std::string redactQueryPairs(std::string_view query) {
+  std::string out;
+  size_t start = 0;
+  for (size_t i = 0; i <= query.size(); ++i) {
+    if (i < query.size() && query[i] != '&') continue;
+    std::string_view pair = query.substr(start, i - start);
+    size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && eq + 1 < pair.size() && isSensitiveDebugName(decodedName(pair.substr(0, eq)))) {
+      out += pair.substr(0, eq + 1);
+      out += kRedacted;
+    } else {
+      out += pair;
+    }
+    if (i < query.size()) out += '&';
+    start = i + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool isSensitiveDebugName(std::string_view name) {
@@ -125,26 +145,16 @@ std::string redactDebugText(std::string_view text) {
 }
 
 std::string redactURLQuery(std::string_view url) {
-  size_t q = url.find('?');
-  if (q == std::string_view::npos) return std::string(url);
-  size_t hash = url.find('#', q);
-  std::string_view query = url.substr(q + 1, hash == std::string_view::npos ? std::string_view::npos : hash - q - 1);
-  std::string out(url.substr(0, q + 1));
-  size_t start = 0;
-  for (size_t i = 0; i <= query.size(); ++i) {
-    if (i < query.size() && query[i] != '&') continue;
-    std::string_view pair = query.substr(start, i - start);
-    size_t eq = pair.find('=');
-    if (eq != std::string_view::npos && eq + 1 < pair.size() && isSensitiveDebugName(decodedName(pair.substr(0, eq)))) {
-      out += pair.substr(0, eq + 1);
-      out += kRedacted;
-    } else {
-      out += pair;
-    }
-    if (i < query.size()) out += '&';
-    start = i + 1;
+  // A fragment can carry name=value pairs too (a token handed back in a redirect's Location).
+  const size_t hash = url.find('#');
+  const std::string_view before_fragment = url.substr(0, hash);
+  const size_t q = before_fragment.find('?');
+  std::string out(before_fragment.substr(0, q == std::string_view::npos ? q : q + 1));
+  if (q != std::string_view::npos) out += redactQueryPairs(before_fragment.substr(q + 1));
+  if (hash != std::string_view::npos) {
+    out += '#';
+    out += redactQueryPairs(url.substr(hash + 1));
   }
-  if (hash != std::string_view::npos) out += url.substr(hash);
   return out;
 }
 

@@ -37,7 +37,8 @@ std::string redactDebugBody(std::string_view content_type, std::string_view body
 std::string redactDebugText(std::string_view text);
 
 /// `url` with the values of query parameters whose names are sensitive replaced by
-/// "***" (token=***), so that a trace or dry run line never shows them.
+/// "***" (token=***), and so the name=value pairs of its fragment, so that a trace or dry
+/// run line never shows them.
 std::string redactURLQuery(std::string_view url);
 
 /// Whether a header is shown masked: its name is sensitive, or it is the header that

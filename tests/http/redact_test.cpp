@@ -79,6 +79,10 @@ TEST(RedactURLQuery, SensitiveParameterValuesAreMasked) {
       {"https://h/p?token=&flag&x=1", "https://h/p?token=&flag&x=1"},
       {"https://h/p?client+secret=a+b", "https://h/p?client+secret=***"},
       {"https://h/p?", "https://h/p?"},
+      // A fragment holds pairs too: a Location that hands a token back in one.
+      {"https://h/cb#access_token=abc&state=s", "https://h/cb#access_token=***&state=s"},
+      {"https://h/p?a=1#frag&token=abc", "https://h/p?a=1#frag&token=***"},
+      {"https://h/p#x?token=abc", "https://h/p#x?token=***"},
   };
   for (const auto& c : cases) EXPECT_EQ(redactURLQuery(c.url), c.want) << c.url;
 }
