@@ -76,7 +76,20 @@ class Writer {
     out_ += "null";
   }
 
+  // Containers recurse, one level per frame; scalars are written in a frame of their own so
+  // that their temporaries do not weigh on every level (10000 must fit the stack, with a
+  // sanitizer's red zones too).
   void write(const J& v, int depth) {
+    if (v.is_array()) {
+      writeArray(v, depth);
+    } else if (v.is_object()) {
+      writeObject(v, depth);
+    } else {
+      writeScalar(v);
+    }
+  }
+
+  [[gnu::noinline]] void writeScalar(const J& v) {
     using T = nlohmann::json::value_t;
     switch (v.type()) {
       case T::null: out_ += "null"; return;
@@ -93,8 +106,6 @@ class Writer {
         return;
       }
       case T::string: AppendJsonString(out_, v.template get_ref<const std::string&>()); return;
-      case T::array: writeArray(v, depth); return;
-      case T::object: writeObject(v, depth); return;
       case T::binary:
         if (const auto literal = IntegerLiteral(v)) {
           out_ += *literal;
@@ -103,6 +114,8 @@ class Writer {
         }
         return;
       case T::discarded: unsupported("discarded"); return;
+      case T::array:
+      case T::object: return;  // write() takes these
     }
   }
 

@@ -143,6 +143,20 @@ TEST(ParseJsonTest, RefusesVeryDeepNesting) {
   EXPECT_TRUE(ParseJson("[\"" + std::string(20000, '[') + "\\\"\"]").has_value());
 }
 
+// The writers recurse once per level: the deepest document ParseJson reads must fit the stack,
+// also with a sanitizer's larger frames.
+TEST(WriteJsonTest, WritesTheDeepestDocumentParseJsonReads) {
+  const std::string arrays = std::string(10000, '[') + std::string(10000, ']');
+  std::string objects;
+  for (int i = 0; i < 10000; ++i) objects += "{\"k\":";
+  objects += "1" + std::string(10000, '}');
+  for (const std::string& text : {arrays, objects}) {
+    auto v = ParseJson(text);
+    ASSERT_TRUE(v.has_value()) << v.error().Message();
+    EXPECT_EQ(WriteJsonCompact(*v), text);
+  }
+}
+
 TEST(ParseJsonTest, InvalidUtf8InStringsBecomesReplacementCharacters) {
   auto v = ParseJson("[\"a\xFF" "b\"]");
   ASSERT_TRUE(v.has_value()) << v.error().Message();
