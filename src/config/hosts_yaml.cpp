@@ -32,6 +32,18 @@ base::Status checkBytes(std::string_view text) {
   return {};
 }
 
+// yaml-cpp's base64 decoder indexes its table with each char converted to unsigned int, so a
+// byte from 0x80 on (negative as a char) reads far outside it: only the alphabet and blanks
+// reach it.
+bool isBase64Text(std::string_view text) {
+  for (const char c : text) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                    c == '/' || c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 // Text as stored: a scalar as it reads, or the bytes of a !!binary scalar.
 base::Status decodeText(const YAML::Node& node, std::string_view what, std::string& out) {
   if (node.IsNull()) {
@@ -43,12 +55,14 @@ base::Status decodeText(const YAML::Node& node, std::string_view what, std::stri
     out = node.Scalar();
     return {};
   }
+  const auto invalid = [&] { return base::Fail(where(node) + ": " + std::string(what) + " is not valid base64"); };
+  if (!isBase64Text(node.Scalar())) return invalid();
   try {
     const YAML::Binary bytes = node.as<YAML::Binary>();
     out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return {};
   } catch (const YAML::Exception&) {
-    return base::Fail(where(node) + ": " + std::string(what) + " is not valid base64");
+    return invalid();
   }
 }
 
