@@ -24,15 +24,24 @@ std::string_view hostPart(std::string_view normal) {
   return normal;
 }
 
-}  // namespace
-
-std::string NormalizeHostname(std::string_view host) {
+// One pass of the normal form.
+std::string normalizeOnce(std::string_view host) {
   host = base::TrimSpace(host);
   while (!host.empty() && host.back() == '/') host.remove_suffix(1);
   // Schemes are case-insensitive: "HTTP://x" is stored as "http://x", "HTTPS://x" as "x".
   if (base::HasPrefixFold(host, "http://")) return "http://" + std::string(host.substr(7));
   if (base::HasPrefixFold(host, "https://")) host.remove_prefix(8);
   return std::string(host);
+}
+
+}  // namespace
+
+std::string NormalizeHostname(std::string_view host) {
+  // Each step can uncover more to take off ("h / /", "https:// h"); the normal form of a normal
+  // form must be itself, or a saved key reads back as another.
+  std::string normal = normalizeOnce(host);
+  for (std::string next = normalizeOnce(normal); next != normal; next = normalizeOnce(normal)) normal = std::move(next);
+  return normal;
 }
 
 base::Result<std::string> ValidHostname(std::string_view host) {
