@@ -14,8 +14,7 @@ extern char** environ;
 
 namespace quarn::testing {
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
-                         const std::vector<std::string>& env_overrides) {
+PipedChild SpawnPiped(const std::vector<std::string>& argv, const std::vector<std::string>& env_overrides) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -47,45 +46,54 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (rc != 0) throw std::runtime_error(std::string("spawn ") + argv[0] + ": " + std::strerror(rc));
+  if (rc != 0) {
+    for (int fd : {in[1], out[0], err[0]}) close(fd);
+    throw std::runtime_error(std::string("spawn ") + argv[0] + ": " + std::strerror(rc));
+  }
+  return PipedChild{pid, in[1], out[0], err[0]};
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
+                         const std::vector<std::string>& env_overrides) {
+  const PipedChild child = SpawnPiped(argv, env_overrides);
 
   // Interleave writing stdin and draining both outputs so no pipe fills up.
   ProcessResult result;
   size_t written = 0;
-  if (input.empty()) close(in[1]);
+  if (input.empty()) close(child.in);
   bool in_open = !input.empty(), out_open = true, err_open = true;
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  fcntl(child.in, F_SETFL, O_NONBLOCK);
   while (out_open || err_open) {
     std::vector<pollfd> fds;
-    if (out_open) fds.push_back({out[0], POLLIN, 0});
-    if (err_open) fds.push_back({err[0], POLLIN, 0});
-    if (in_open) fds.push_back({in[1], POLLOUT, 0});
+    if (out_open) fds.push_back({child.out, POLLIN, 0});
+    if (err_open) fds.push_back({child.err, POLLIN, 0});
+    if (in_open) fds.push_back({child.in, POLLOUT, 0});
     poll(fds.data(), fds.size(), -1);
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
-      if (p.fd == in[1]) {
-        ssize_t n = write(in[1], input.data() + written, input.size() - written);
+      if (p.fd == child.in) {
+        ssize_t n = write(child.in, input.data() + written, input.size() - written);
         if (n > 0) written += static_cast<size_t>(n);
         if (n < 0 || written == input.size()) {
-          close(in[1]);
+          close(child.in);
           in_open = false;
         }
         continue;
       }
       char buf[65536];
       ssize_t n = read(p.fd, buf, sizeof buf);
-      std::string& sink = p.fd == out[0] ? result.out : result.err;
+      std::string& sink = p.fd == child.out ? result.out : result.err;
       if (n > 0) {
         sink.append(buf, static_cast<size_t>(n));
       } else {
         close(p.fd);
-        (p.fd == out[0] ? out_open : err_open) = false;
+        (p.fd == child.out ? out_open : err_open) = false;
       }
     }
   }
-  if (in_open) close(in[1]);
+  if (in_open) close(child.in);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(child.pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -12,6 +12,19 @@ struct ProcessResult {
   std::string err;
 };
 
+/// A child whose standard input, output and error are pipes; the caller owns the three
+/// descriptors (`in` to write to, `out` and `err` to read from) and waits for `pid`.
+struct PipedChild {
+  int pid = -1;
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+/// Starts `argv` (argv[0] looked up on PATH) with `env_overrides` ("NAME=value") added to the
+/// environment. Throws when a pipe or the spawn fails.
+PipedChild SpawnPiped(const std::vector<std::string>& argv, const std::vector<std::string>& env_overrides = {});
+
 /// Runs `argv` (argv[0] looked up on PATH) with `env_overrides` ("NAME=value") added to the
 /// environment, writing `input` to its standard input.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
