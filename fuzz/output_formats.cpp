@@ -1,0 +1,38 @@
+// A response body through every output format: the first line picks the list path and the
+// default columns ("path|col,col"), the rest is the body. Formatting never fails but for a
+// body nested too deep, and -o json agrees with the value tree.
+#include <sstream>
+#include <string>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "fuzz_input.h"
+#include "output/output.h"
+
+using namespace quarn;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto [hint_line, body] = fuzz::FirstLine(fuzz::Text(data, size));
+  operation::OutputHints hints;
+  const size_t bar = hint_line.find('|');
+  hints.list_path = std::string(hint_line.substr(0, bar));
+  if (bar != std::string_view::npos) hints.default_columns = base::Split(hint_line.substr(bar + 1), ",");
+
+  const bool too_deep = base::JsonNestsTooDeep(body);
+  for (std::string_view format : output::FormatterNames()) {
+    std::ostringstream out;
+    auto status = output::FormatOutput(body, format, out, hints);
+    if (!status) {
+      fuzz::Check(too_deep && format != "raw", "only a body nested too deep fails to format",
+                  std::string(format) + ": " + status.error().Message());
+      continue;
+    }
+    if (format != "json") continue;
+    if (auto doc = base::ParseJson(body)) {
+      fuzz::Check(out.str() == base::WriteJsonIndented(*doc), "-o json writes what the value tree holds", out.str());
+    } else {
+      fuzz::Check(out.str() == body, "-o json writes a body that is not JSON unchanged", out.str());
+    }
+  }
+  return 0;
+}
