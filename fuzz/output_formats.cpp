@@ -1,11 +1,13 @@
 // A response body through every output format: the first line picks the list path and the
 // default columns ("path|col,col"), the rest is the body. Formatting never fails but for a
-// body nested too deep, and -o json agrees with the value tree.
+// body nested too deep, and -o json and -o yaml, written from a record of the text, agree with
+// the value tree.
 #include <sstream>
 #include <string>
 
 #include "base/json.h"
 #include "base/text.h"
+#include "base/yaml_writer.h"
 #include "fuzz_input.h"
 #include "output/output.h"
 
@@ -27,11 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   std::string(format) + ": " + status.error().Message());
       continue;
     }
-    if (format != "json") continue;
+    if (format != "json" && format != "yaml") continue;
     if (auto doc = base::ParseJson(body)) {
-      fuzz::Check(out.str() == base::WriteJsonIndented(*doc), "-o json writes what the value tree holds", out.str());
+      const std::string want = format == "json" ? base::WriteJsonIndented(*doc) : base::WriteYaml(*doc).value_or("");
+      fuzz::Check(out.str() == want, "-o json and -o yaml write what the value tree holds", out.str());
     } else {
-      fuzz::Check(out.str() == body, "-o json writes a body that is not JSON unchanged", out.str());
+      fuzz::Check(out.str() == body, "-o json and -o yaml write a body that is not JSON unchanged", out.str());
     }
   }
   return 0;

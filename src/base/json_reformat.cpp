@@ -1,113 +1,28 @@
 #include "base/json_reformat.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <vector>
 
 #include "base/json.h"
 #include "base/json_string.h"
-#include "base/utf8.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/json_tape.h"
 
 namespace quarn::base {
 namespace {
 
-// Offsets are 32-bit to keep the records small: the input and the arena together must stay
-// below 4 GiB, and the arena holds at most six bytes per input byte (an escaped "<").
-// Larger inputs go through the value tree.
-constexpr std::size_t kMaxDirectInput = std::size_t{1} << 29;
 // A sink receives the output in pieces of about this size.
 constexpr std::size_t kPieceSize = std::size_t{1} << 16;
 
-// Bytes that stand for themselves inside a string literal and in the writer's output:
-// printable ASCII except the quote, the backslash and the characters escaped for HTML.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 0x80; ++c) t[c] = true;
-  for (const char c : {'"', '\\', '<', '>', '&'}) t[static_cast<unsigned char>(c)] = false;
-  return t;
-}();
-
-// The index of the first byte from i on that is not plain, or in.size().
-std::size_t skipPlain(std::string_view in, std::size_t i) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time; the signed comparison catches both control bytes and bytes
-  // from 0x80 up.
-  const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  for (; i + 16 <= in.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
-    const __m128i stop =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_or_si128(same(v, '"'), same(v, '\\'))),
-                     _mm_or_si128(same(v, '<'), _mm_or_si128(same(v, '>'), same(v, '&'))));
-    const int mask = _mm_movemask_epi8(stop);
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-  }
-#endif
-  while (i < in.size() && kPlain[static_cast<unsigned char>(in[i])]) ++i;
-  return i;
-}
-
-struct Span {
-  std::uint32_t begin = 0;
-  std::uint32_t size = 0;
-};
-
-enum Kind : std::uint32_t { kText, kNumber, kArray, kObject };
-
-// One value, with its key when it is an object member. Text is addressed by offsets into
-// the input followed by the arena. A key in the input is written as it is there; a key in
-// the arena is unescaped and goes through the escaper.
-struct Item {
-  std::uint32_t nameBegin = 0;
-  std::uint32_t nameSize : 30 = 0;
-  std::uint32_t kind : 2 = kText;
-  union {
-    Span text;      // kText: the output form
-    double number;  // kNumber: written as FormatNumberECMA does
-    Span children;  // kArray, kObject: the range in Reformatter::items_
-  } value{};
-};
-
-enum class Scan { kMalformed, kRecorded, kLeftToParser };
-
-// Reads the document once, validating it as ParseJson would and recording each value as an
-// Item: a slice of the input, a string rewritten into the arena (when it has escapes or
-// bytes to repair), or a parsed double. An object's members are sorted when it closes, so
-// writing needs no lookahead and can stream. Sorting records rather than rendered text
-// keeps the work linear however deep unsorted objects nest.
-class Reformatter {
+// Writes a recorded document as JSON: its members are in order already, so it streams.
+class Writer {
  public:
-  explicit Reformatter(std::string_view in) : in_(in) {}
-
-  Scan Record() {
-    // Rough sizes for a typical response, so that large ones do not grow by copying.
-    items_.reserve(in_.size() / 16);
-    arena_.reserve(in_.size() / 8);
-    pending_.emplace_back();
-    skipSpace();
-    if (!value(0, 0)) return Scan::kMalformed;
-    skipSpace();
-    // The parser takes a NUL byte between tokens for the end of the input, but still checks
-    // the depth of what follows; too rare to mirror here.
-    if (at('\0')) return Scan::kLeftToParser;
-    return pos_ == in_.size() ? Scan::kRecorded : Scan::kMalformed;
+  Writer(JsonLayout layout, const std::function<void(std::string_view)>* sink) : sink_(sink) {
+    indented_ = layout == JsonLayout::kIndented;
   }
 
-  // Writes the recorded document to `sink` in pieces, or when there is none into `out`.
-  void Write(JsonLayout layout, const std::function<void(std::string_view)>* sink, std::string& out) {
-    indented_ = layout == JsonLayout::kIndented;
-    sink_ = sink;
-    out_.reserve(sink_ != nullptr ? 2 * kPieceSize : in_.size() + arena_.size() + (indented_ ? layoutBytes_ : 0));
-    write(pending_[0], 0);
+  // Writes the document to the sink in pieces, or when there is none into `out`.
+  void Write(const JsonTape& tape, std::size_t inputSize, std::string& out) {
+    out_.reserve(sink_ != nullptr ? 2 * kPieceSize : inputSize + (indented_ ? tape.LayoutBytes() : 0));
+    write(tape.Root(), 0);
     if (indented_) out_ += '\n';
     if (sink_ != nullptr) {
       (*sink_)(out_);
@@ -117,326 +32,47 @@ class Reformatter {
   }
 
  private:
-  bool at(char c) const { return pos_ < in_.size() && in_[pos_] == c; }
-
-  void skipSpace() {
-    while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\n' || in_[pos_] == '\r' || in_[pos_] == '\t')) {
-      ++pos_;
-    }
-  }
-
-  std::uint32_t arenaEnd() const { return static_cast<std::uint32_t>(in_.size() + arena_.size()); }
-
-  std::string_view view(std::uint32_t begin, std::uint32_t size) const {
-    if (begin < in_.size()) return in_.substr(begin, size);
-    return std::string_view(arena_).substr(begin - in_.size(), size);
-  }
-  std::string_view name(const Item& item) const { return view(item.nameBegin, item.nameSize); }
-
-  // Parses the value at pos_ into pending_[index].
-  bool value(std::size_t index, int depth) {
-    if (pos_ >= in_.size()) return false;
-    switch (in_[pos_]) {
-      case '{': return container(index, depth + 1, kObject);
-      case '[': return container(index, depth + 1, kArray);
-      case '"': return stringValue(pending_[index]);
-      case 't': return literal(pending_[index], "true");
-      case 'f': return literal(pending_[index], "false");
-      case 'n': return literal(pending_[index], "null");
-      default: return number(pending_[index]);
-    }
-  }
-
-  bool container(std::size_t index, int depth, Kind kind) {
-    if (depth > kMaxJsonDepth) return false;
-    const bool object = kind == kObject;
-    const char close = object ? '}' : ']';
-    ++pos_;
-    skipSpace();
-    const std::size_t first = pending_.size();
-    if (at(close)) {
-      ++pos_;
-    } else {
-      while (true) {
-        const std::size_t child = pending_.size();
-        pending_.emplace_back();
-        // The line feed, indentation, comma and ": " the child gets in the output.
-        layoutBytes_ += 2 * static_cast<std::size_t>(depth) + 4;
-        if (object) {
-          if (!at('"') || !key(pending_[child])) return false;
-          skipSpace();
-          if (!at(':')) return false;
-          ++pos_;
-          skipSpace();
-        }
-        if (!value(child, depth)) return false;
-        skipSpace();
-        if (at(close)) break;
-        if (!at(',')) return false;
-        ++pos_;
-        skipSpace();
-      }
-      ++pos_;
-    }
-    std::size_t end = pending_.size();
-    if (object) end = sortMembers(first, end);
-    Item& item = pending_[index];
-    item.kind = kind;
-    item.value.children = {static_cast<std::uint32_t>(items_.size()), static_cast<std::uint32_t>(end - first)};
-    items_.insert(items_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(first),
-                  pending_.begin() + static_cast<std::ptrdiff_t>(end));
-    pending_.resize(first);
-    return true;
-  }
-
-  // Orders the members [first, end) of pending_ by key bytes, keeping the last of equal keys
-  // as the parser does; returns the new end.
-  std::size_t sortMembers(std::size_t first, std::size_t end) {
-    const auto b = pending_.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto e = pending_.begin() + static_cast<std::ptrdiff_t>(end);
-    const auto less = [&](const Item& x, const Item& y) { return name(x) < name(y); };
-    if (std::adjacent_find(b, e, [&](const Item& x, const Item& y) { return !less(x, y); }) == e) return end;
-    if (e - b <= 16) {
-      // Insertion sort: stable and, unlike std::stable_sort, free of allocations.
-      for (auto it = b + 1; it != e; ++it) {
-        const Item x = *it;
-        auto j = it;
-        for (; j != b && less(x, *(j - 1)); --j) *j = *(j - 1);
-        *j = x;
-      }
-    } else {
-      std::stable_sort(b, e, less);
-    }
-    auto kept = b;
-    for (auto it = b; it != e; ++it) {
-      if (it + 1 != e && name(*it) == name(*(it + 1))) continue;
-      *kept++ = *it;
-    }
-    return first + static_cast<std::size_t>(kept - b);
-  }
-
-  bool key(Item& item) {
-    std::size_t begin = 0;
-    std::size_t size = 0;
-    if (!scanString(begin, size)) return false;
-    if (size == kDecoded) {
-      begin = arenaEnd();
-      size = scratch_.size();
-      arena_ += scratch_;
-    }
-    item.nameBegin = static_cast<std::uint32_t>(begin);
-    item.nameSize = static_cast<std::uint32_t>(size);
-    return true;
-  }
-
-  bool stringValue(Item& item) {
-    std::size_t begin = 0;
-    std::size_t size = 0;
-    if (!scanString(begin, size)) return false;
-    if (size == kDecoded) {
-      begin = arenaEnd();
-      AppendJsonString(arena_, scratch_);
-      size = arenaEnd() - begin;
-    } else {
-      // The literal with its quotes is already what the writer prints.
-      begin -= 1;
-      size += 2;
-    }
-    item.value.text = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size)};
-    return true;
-  }
-
-  // A size scanString reports when it unescaped the string into scratch_.
-  static constexpr std::size_t kDecoded = ~std::size_t{0};
-
-  // Scans the string literal at pos_. When its content can be written as it is, gives its
-  // place in the input; otherwise sets `size` to kDecoded with the unescaped bytes in scratch_.
-  bool scanString(std::size_t& begin, std::size_t& size) {
-    begin = ++pos_;
-    for (std::size_t i = skipPlain(in_, begin); i < in_.size(); i = skipPlain(in_, i)) {
-      const auto c = static_cast<unsigned char>(in_[i]);
-      if (c == '"') {
-        size = i - begin;
-        pos_ = i + 1;
-        return true;
-      }
-      if (c < 0x80) break;
-      const DecodedRune d = DecodeRune(in_.substr(i, 4));
-      if (!d.valid || d.rune == 0x2028 || d.rune == 0x2029) break;
-      i += d.size;
-    }
-    size = kDecoded;
-    return decode(begin);
-  }
-
-  bool decode(std::size_t i) {
-    scratch_.clear();
-    while (i < in_.size()) {
-      const std::size_t run = skipPlain(in_, i);
-      scratch_.append(in_, i, run - i);
-      if ((i = run) == in_.size()) break;
-      const auto c = static_cast<unsigned char>(in_[i]);
-      if (c == '"') {
-        pos_ = i + 1;
-        return true;
-      }
-      if (c < 0x20) return false;
-      if (c == '\\') {
-        if (!escape(i)) return false;
-      } else if (c < 0x80) {
-        scratch_ += static_cast<char>(c);
-        ++i;
-      } else {
-        // ParseJson reads each invalid byte as U+FFFD.
-        const DecodedRune d = DecodeRune(in_.substr(i, 4));
-        AppendRune(scratch_, d.rune);
-        i += d.size;
-      }
-    }
-    return false;
-  }
-
-  // Decodes the escape sequence at i (a backslash) into scratch_ and moves past it.
-  bool escape(std::size_t& i) {
-    if (i + 1 >= in_.size()) return false;
-    const char e = in_[i + 1];
-    i += 2;
-    switch (e) {
-      case '"': case '\\': case '/': scratch_ += e; return true;
-      case 'b': scratch_ += '\b'; return true;
-      case 'f': scratch_ += '\f'; return true;
-      case 'n': scratch_ += '\n'; return true;
-      case 'r': scratch_ += '\r'; return true;
-      case 't': scratch_ += '\t'; return true;
-      case 'u': break;
-      default: return false;
-    }
-    char32_t r = 0;
-    if (!hex4(i, r)) return false;
-    if (r >= 0xD800 && r <= 0xDBFF) {
-      // A high surrogate pairs with an escaped low one right after it. Without one, as when
-      // a server cuts a string inside an emoji, ParseJson reads U+FFFD.
-      std::size_t next = i + 2;
-      char32_t low = 0;
-      if (in_.substr(i, 2) == "\\u" && hex4(next, low) && low >= 0xDC00 && low <= 0xDFFF) {
-        r = 0x10000 + ((r - 0xD800) << 10) + (low - 0xDC00);
-        i = next;
-      } else {
-        r = kReplacementChar;
-      }
-    } else if (r >= 0xDC00 && r <= 0xDFFF) {
-      r = kReplacementChar;
-    }
-    AppendRune(scratch_, r);
-    return true;
-  }
-
-  bool hex4(std::size_t& i, char32_t& r) const {
-    if (in_.size() - i < 4) return false;
-    for (const char c : in_.substr(i, 4)) {
-      int v = 0;
-      if (c >= '0' && c <= '9') {
-        v = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        v = c - 'A' + 10;
-      } else {
-        return false;
-      }
-      r = (r << 4) | static_cast<char32_t>(v);
-    }
-    i += 4;
-    return true;
-  }
-
-  bool literal(Item& item, std::string_view word) {
-    if (!in_.substr(pos_).starts_with(word)) return false;
-    item.value.text = {static_cast<std::uint32_t>(pos_), static_cast<std::uint32_t>(word.size())};
-    pos_ += word.size();
-    return true;
-  }
-
-  bool number(Item& item) {
-    const char* const data = in_.data();
-    const std::size_t n = in_.size();
-    const auto digitAt = [&](std::size_t i) { return i < n && data[i] >= '0' && data[i] <= '9'; };
-    const auto skipDigits = [&](std::size_t i) {
-      while (digitAt(i)) ++i;
-      return i;
-    };
-    const std::size_t begin = pos_;
-    const bool negative = at('-');
-    const std::size_t digits = begin + (negative ? 1 : 0);
-    if (!digitAt(digits)) return false;
-    pos_ = data[digits] == '0' ? digits + 1 : skipDigits(digits);
-    bool integral = true;
-    if (at('.')) {
-      if (!digitAt(pos_ + 1)) return false;
-      pos_ = skipDigits(pos_ + 1);
-      integral = false;
-    }
-    if (at('e') || at('E')) {
-      ++pos_;
-      if (at('+') || at('-')) ++pos_;
-      if (!digitAt(pos_)) return false;
-      pos_ = skipDigits(pos_);
-      integral = false;
-    }
-    const std::string_view literal = in_.substr(begin, pos_ - begin);
-    if (integral) {
-      // Integers keep their digits, whatever their size; "-0" is the integer zero.
-      const bool zero = in_[digits] == '0';
-      item.value.text = {static_cast<std::uint32_t>(zero ? digits : begin),
-                         static_cast<std::uint32_t>(zero ? 1 : literal.size())};
-      return true;
-    }
-    double x = 0;
-    const auto res = std::from_chars(literal.data(), literal.data() + literal.size(), x);
-    if (res.ec == std::errc::result_out_of_range) {
-      // from_chars leaves x alone; strtod gives 0 on underflow and infinity on overflow.
-      x = std::strtod(std::string(literal).c_str(), nullptr);
-    }
-    if (!std::isfinite(x)) return false;  // the parser refuses numbers beyond double range
-    item.kind = kNumber;
-    item.value.number = x;
-    return true;
-  }
-
   void newline(int depth) {
     if (!indented_) return;
     out_ += '\n';
     out_.append(2 * static_cast<std::size_t>(depth), ' ');
   }
 
-  void write(const Item& item, int depth) {
-    if (item.kind == kText) {
-      out_ += view(item.value.text.begin, item.value.text.size);
+  void string(std::string_view text, bool plain) {
+    if (!plain) {
+      AppendJsonString(out_, text);
       return;
     }
-    if (item.kind == kNumber) {
-      out_ += FormatNumberECMA(item.value.number);
-      return;
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
+
+  void write(JsonTapeNode node, int depth) {
+    const JsonKind kind = node.Kind();
+    switch (kind) {
+      case JsonKind::kString: string(node.Text(), node.TextIsPlain()); return;
+      case JsonKind::kNumber: out_ += FormatNumberECMA(node.Number()); return;
+      case JsonKind::kNull: out_ += "null"; return;
+      case JsonKind::kBool: out_ += node.Bool() ? "true" : "false"; return;
+      case JsonKind::kInteger: out_ += node.Text(); return;
+      case JsonKind::kArray:
+      case JsonKind::kObject: break;
+      case JsonKind::kUnsupported: return;  // not on a tape
     }
-    const bool object = item.kind == kObject;
-    const Span children = item.value.children;
-    if (children.size == 0) {
+    const bool object = kind == JsonKind::kObject;
+    const std::size_t size = node.Size();
+    if (size == 0) {
       out_ += object ? "{}" : "[]";
       return;
     }
     out_ += object ? '{' : '[';
-    for (std::uint32_t i = 0; i < children.size; ++i) {
-      const Item& child = items_[children.begin + i];
+    for (std::size_t i = 0; i < size; ++i) {
+      const JsonTapeNode child = node.Entry(i);
       if (i > 0) out_ += ',';
       newline(depth + 1);
       if (object) {
-        if (child.nameBegin < in_.size()) {
-          out_ += '"';
-          out_ += name(child);
-          out_ += '"';
-        } else {
-          AppendJsonString(out_, name(child));
-        }
+        string(child.Key(), child.KeyIsPlain());
         out_ += indented_ ? ": " : ":";
       }
       write(child, depth + 1);
@@ -449,13 +85,6 @@ class Reformatter {
     out_ += object ? '}' : ']';
   }
 
-  std::string_view in_;
-  std::size_t pos_ = 0;
-  std::vector<Item> pending_;  // values of the containers still open, innermost last
-  std::vector<Item> items_;    // children of closed containers, each container's contiguous
-  std::string arena_;          // rewritten strings and unescaped keys
-  std::string scratch_;        // the string being unescaped
-  std::size_t layoutBytes_ = 0;
   bool indented_ = true;
   const std::function<void(std::string_view)>* sink_ = nullptr;
   std::string out_;
@@ -464,13 +93,11 @@ class Reformatter {
 // The document rendered into `out`, or handed to `sink` in pieces when there is one.
 bool reformat(std::string_view text, JsonLayout layout, const std::function<void(std::string_view)>* sink,
               std::string& out) {
-  if (text.size() <= kMaxDirectInput) {
-    Reformatter r(text);
-    switch (r.Record()) {
-      case Scan::kMalformed: return false;
-      case Scan::kRecorded: r.Write(layout, sink, out); return true;
-      case Scan::kLeftToParser: break;
-    }
+  JsonTape tape(text);
+  switch (tape.Record()) {
+    case JsonTape::Outcome::kMalformed: return false;
+    case JsonTape::Outcome::kRecorded: Writer(layout, sink).Write(tape, text.size(), out); return true;
+    case JsonTape::Outcome::kUseParser: break;
   }
   auto value = ParseJson(text);
   if (!value) return false;

@@ -1,6 +1,8 @@
 #include "base/json_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 
 #include "base/json.h"
 #include "base/utf8.h"
@@ -81,32 +83,61 @@ std::string decodeKey(std::string_view literal) {
   return value && value->is_string() ? value->get<std::string>() : std::string(content);
 }
 
-}  // namespace
-
-std::optional<std::vector<JsonMemberText>> JsonObjectMembers(std::string_view text) {
-  std::vector<JsonMemberText> members;
-  const bool object = forEachEntry(text, '{', [&](std::size_t i) {
+// Calls `member` for each member of the object that `text` holds; false when it holds none.
+bool forEachMember(std::string_view text, const std::function<void(JsonMemberText)>& member) {
+  return forEachEntry(text, '{', [&](std::size_t i) {
     const std::size_t keyEnd = skipString(text, i);
     std::string key = decodeKey(text.substr(i, keyEnd - i));
     const std::size_t colon = skipSpace(text, keyEnd);
     const std::size_t begin = skipSpace(text, std::min(colon + 1, text.size()));
     const std::size_t end = skipValue(text, begin);
-    members.push_back({std::move(key), text.substr(begin, end - begin)});
+    member({std::move(key), text.substr(begin, end - begin)});
     return end;
   });
-  if (!object) return std::nullopt;
+}
+
+// Calls `element` with each element text of the array that `text` holds; false when it holds none.
+bool forEachElement(std::string_view text, const std::function<void(std::string_view)>& element) {
+  return forEachEntry(text, '[', [&](std::size_t i) {
+    const std::size_t end = skipValue(text, i);
+    element(text.substr(i, end - i));
+    return end;
+  });
+}
+
+}  // namespace
+
+std::optional<std::vector<JsonMemberText>> JsonObjectMembers(std::string_view text) {
+  std::vector<JsonMemberText> members;
+  if (!forEachMember(text, [&](JsonMemberText m) { members.push_back(std::move(m)); })) return std::nullopt;
   return members;
 }
 
 std::optional<std::vector<std::string_view>> JsonArrayElements(std::string_view text) {
   std::vector<std::string_view> elements;
-  const bool array = forEachEntry(text, '[', [&](std::size_t i) {
-    const std::size_t end = skipValue(text, i);
-    elements.push_back(text.substr(i, end - i));
-    return end;
-  });
-  if (!array) return std::nullopt;
+  if (!forEachElement(text, [&](std::string_view e) { elements.push_back(e); })) return std::nullopt;
   return elements;
+}
+
+std::optional<std::string_view> JsonTextAt(std::string_view text, std::span<const PathSegment> path) {
+  std::string_view cur = text;
+  for (const PathSegment& seg : path) {
+    std::optional<std::string_view> found;
+    const bool object = forEachMember(cur, [&](JsonMemberText m) {
+      if (m.key == seg.key) found = m.value;
+    });
+    if (!object || !found) return std::nullopt;
+    cur = *found;
+    if (seg.index < 0) continue;
+    found.reset();
+    int64_t position = 0;
+    const bool array = forEachElement(cur, [&](std::string_view e) {
+      if (position++ == seg.index) found = e;
+    });
+    if (!array || !found) return std::nullopt;
+    cur = *found;
+  }
+  return cur;
 }
 
 }  // namespace quarn::base

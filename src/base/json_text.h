@@ -2,11 +2,17 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/value_path.h"
+
 namespace quarn::base {
+
+// Every function here takes text that is well-formed (IsJsonDocument), or the text of a
+// value inside such a document; white space may surround it.
 
 /// One member of an object: its key as ParseJson reads it, and the text of its value.
 struct JsonMemberText {
@@ -14,12 +20,16 @@ struct JsonMemberText {
   std::string_view value;
 };
 
-/// The members of the object that `text` holds (white space may surround it), in the order
-/// they appear, duplicates included; nullopt when it holds another kind of value. `text`
-/// must be well-formed (IsJsonDocument), or the text of a value inside such a document.
+/// The members of the object that `text` holds, in the order they appear, duplicates
+/// included; nullopt when it holds another kind of value.
 [[nodiscard]] std::optional<std::vector<JsonMemberText>> JsonObjectMembers(std::string_view text);
-
-/// The texts of the elements of the array that `text` holds, under the same conditions.
+/// The texts of the elements of the array that `text` holds; nullopt when it holds another
+/// kind of value.
 [[nodiscard]] std::optional<std::vector<std::string_view>> JsonArrayElements(std::string_view text);
+
+/// The text of the value at `path`, found as GetNestedPath finds it in the parsed document:
+/// objects all the way (the last of equal keys, as the parser keeps), indexes in range;
+/// nullopt when nothing is there.
+[[nodiscard]] std::optional<std::string_view> JsonTextAt(std::string_view text, std::span<const PathSegment> path);
 
 }  // namespace quarn::base

@@ -1,12 +1,16 @@
 #include "base/yaml_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "base/json.h"
+#include "base/json_node.h"
+#include "base/json_tape.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -16,17 +20,6 @@ namespace {
 constexpr std::uint64_t kExactDoubleLimit = std::uint64_t{1} << 53;
 // Implicit keys may be at most 1024 characters long; longer ones need the "? " form.
 constexpr std::size_t kMaxImplicitKey = 1000;
-
-std::vector<char32_t> runes(std::string_view s) {
-  std::vector<char32_t> out;
-  out.reserve(s.size());
-  while (!s.empty()) {
-    const DecodedRune d = DecodeRune(s);
-    out.push_back(d.rune);
-    s.remove_prefix(d.size);
-  }
-  return out;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -107,6 +100,7 @@ bool date(std::string_view s) {
 bool isReservedWord(std::string_view s) {
   static constexpr std::string_view kWords[] = {"null", "~",   "true", "false", "yes", "no",
                                                 "on",   "off", "y",    "n",     "<<",  "="};
+  if (s.size() > 5) return false;  // longer than any of them
   const std::string lower = ToLower(s);
   return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
 }
@@ -156,57 +150,78 @@ std::string doubleQuoted(std::string_view s) {
   return out;
 }
 
-std::string stringScalar(std::string_view raw) { return YamlString(ToValidUtf8(raw)); }
+using Sink = std::function<void(std::string_view)>;
 
+// The pieces handed to a sink are about this large.
+constexpr std::size_t kPieceSize = std::size_t{1} << 16;
+
+// Integers up to 2^53 in magnitude as FormatNumberG writes their double; beyond, all their digits.
+std::string integerScalar(std::string_view literal) {
+  const bool negative = literal.starts_with('-');
+  const std::string_view digits = literal.substr(negative ? 1 : 0);
+  std::uint64_t magnitude = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  if (ec == std::errc{} && end == digits.data() + digits.size() && magnitude <= kExactDoubleLimit) {
+    const auto x = static_cast<double>(magnitude);
+    return FormatNumberG(negative ? -x : x);
+  }
+  return std::string(literal);
+}
+
+std::string stringScalar(std::string_view raw) {
+  return IsValidUtf8(raw) ? YamlString(raw) : YamlString(ToValidUtf8(raw));
+}
+
+// Writes a document given as a value tree (JsonValueNode) or a recorded one (JsonTapeNode).
+// Containers recurse one level per frame; what needs temporaries is written in frames of its
+// own, so that the deepest document ParseJson reads fits the stack, with a sanitizer's red
+// zones too.
+template <class Node>
 class Emitter {
  public:
-  Result<std::string> Run(const nlohmann::json& value) {
-    if (isBlockCollection(value)) {
-      writeCollection(value, 0, false);
+  explicit Emitter(const Sink* sink) : sink_(sink) {}
+
+  // The document; with a sink, handed over in pieces and nothing returned.
+  Result<std::string> Run(const Node& root) {
+    if (isBlockCollection(root)) {
+      writeCollection(root, 0, false);
     } else {
-      out_ += scalar(value);
-      out_ += '\n';
+      writeScalarLine(root);
     }
     if (error_) return Fail(*error_);
+    flush();
     return std::move(out_);
   }
 
  private:
-  static bool isBlockCollection(const nlohmann::json& v) {
-    return (v.is_object() || v.is_array()) && !v.empty();
+  static bool isBlockCollection(const Node& v) {
+    const JsonKind kind = v.Kind();
+    return (kind == JsonKind::kObject || kind == JsonKind::kArray) && v.Size() > 0;
   }
 
-  std::string scalar(const nlohmann::json& v) {
-    using T = nlohmann::json::value_t;
-    switch (v.type()) {
-      case T::null: return "null";
-      case T::boolean: return v.get<bool>() ? "true" : "false";
-      case T::number_integer: {
-        const auto i = v.get<std::int64_t>();
-        const std::uint64_t magnitude = i < 0 ? 0 - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-        if (magnitude <= kExactDoubleLimit) return FormatNumberG(static_cast<double>(i));
-        return std::to_string(i);
-      }
-      case T::number_unsigned: {
-        const auto u = v.get<std::uint64_t>();
-        if (u <= kExactDoubleLimit) return FormatNumberG(static_cast<double>(u));
-        return std::to_string(u);
-      }
-      case T::number_float: {
-        const double x = v.get<double>();
+  [[gnu::noinline]] void writeScalarLine(const Node& v) {
+    out_ += scalar(v);
+    out_ += '\n';
+  }
+
+  std::string scalar(const Node& v) {
+    switch (v.Kind()) {
+      case JsonKind::kNull: return "null";
+      case JsonKind::kBool: return v.Bool() ? "true" : "false";
+      case JsonKind::kInteger: return integerScalar(v.Text());
+      case JsonKind::kNumber: {
+        const double x = v.Number();
         if (std::isnan(x)) return ".nan";
         if (std::isinf(x)) return x < 0 ? "-.inf" : ".inf";
         return FormatNumberG(x);
       }
-      case T::string: return stringScalar(v.get_ref<const std::string&>());
-      case T::object: return "{}";
-      case T::array: return "[]";
-      case T::binary:
-        if (const auto literal = IntegerLiteral(v)) return std::string(*literal);
-        [[fallthrough]];
-      case T::discarded:
-        if (!error_) error_ = std::string("yaml: unsupported value: ") + v.type_name();
-        return "null";
+      case JsonKind::kString: return stringScalar(v.Text());
+      case JsonKind::kObject: return "{}";
+      case JsonKind::kArray: return "[]";
+      case JsonKind::kUnsupported: break;
+    }
+    if constexpr (requires { v.TypeName(); }) {
+      if (!error_) error_ = "yaml: unsupported value: " + std::string(v.TypeName());
     }
     return "null";
   }
@@ -215,71 +230,97 @@ class Emitter {
 
   // Writes a non-empty collection whose entries start at `column`; with `inlineFirst` the
   // first entry continues the current line (after a "- ").
-  void writeCollection(const nlohmann::json& v, int column, bool inlineFirst) {
-    if (v.is_object()) {
+  void writeCollection(const Node& v, int column, bool inlineFirst) {
+    if (v.Kind() == JsonKind::kObject) {
       writeMapping(v, column, inlineFirst);
     } else {
       writeSequence(v, column, inlineFirst);
     }
   }
 
-  void writeMapping(const nlohmann::json& obj, int column, bool inlineFirst) {
-    std::vector<const std::string*> keys;
-    keys.reserve(obj.size());
-    for (auto it = obj.begin(); it != obj.end(); ++it) keys.push_back(&it.key());
-    // Stable: the comparison is not guaranteed to be a strict weak order for every input.
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const std::string* a, const std::string* b) { return NaturalLess(*a, *b); });
+  void writeMapping(const Node& obj, int column, bool inlineFirst) {
+    // Members come in byte order of their keys; stable, because the natural comparison is
+    // not guaranteed to be a strict weak order for every input.
+    std::vector<Node> members;
+    members.reserve(obj.Size());
+    obj.ForEach([&](const Node& member) { members.push_back(member); });
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Node& a, const Node& b) { return NaturalLess(a.Key(), b.Key()); });
     bool first = true;
-    for (const std::string* key : keys) {
-      if (!(first && inlineFirst)) indent(column);
+    for (const Node& member : members) {
+      writeKey(member.Key(), column, first && inlineFirst);
       first = false;
-      const std::string text = stringScalar(*key);
-      if (text.size() > kMaxImplicitKey) {
-        out_ += "? " + text + "\n";
-        indent(column);
-      } else {
-        out_ += text;
-      }
-      out_ += ':';
-      writeValue(obj.at(*key), column);
+      writeValue(member, column);
+      flushFull();
     }
   }
 
-  void writeSequence(const nlohmann::json& arr, int column, bool inlineFirst) {
+  void writeSequence(const Node& arr, int column, bool inlineFirst) {
     bool first = true;
-    for (const auto& item : arr) {
+    arr.ForEach([&](const Node& item) {
       if (!(first && inlineFirst)) indent(column);
       first = false;
       out_ += "- ";
       if (isBlockCollection(item)) {
         writeCollection(item, column + 2, true);
       } else {
-        out_ += scalar(item);
-        out_ += '\n';
+        writeScalarLine(item);
       }
+      flushFull();
+    });
+  }
+
+  // The key of a mapping entry at `column`, up to its ':'; `inlineEntry` when the line has
+  // been started already.
+  [[gnu::noinline]] void writeKey(std::string_view key, int column, bool inlineEntry) {
+    if (!inlineEntry) indent(column);
+    const std::string text = stringScalar(key);
+    if (text.size() > kMaxImplicitKey) {
+      out_ += "? ";
+      out_ += text;
+      out_ += '\n';
+      indent(column);
+    } else {
+      out_ += text;
     }
+    out_ += ':';
   }
 
   // The value of a mapping entry whose key sits at `column`, written after its ':'.
-  void writeValue(const nlohmann::json& v, int column) {
+  void writeValue(const Node& v, int column) {
     if (isBlockCollection(v)) {
       out_ += '\n';
       writeCollection(v, column + 2, false);
     } else {
       out_ += ' ';
-      out_ += scalar(v);
-      out_ += '\n';
+      writeScalarLine(v);
     }
   }
 
+  void flushFull() {
+    if (out_.size() >= kPieceSize) flush();
+  }
+
+  void flush() {
+    if (sink_ == nullptr || out_.empty()) return;
+    (*sink_)(out_);
+    out_.clear();
+  }
+
+  const Sink* sink_;
   std::string out_;
   std::optional<std::string> error_;
 };
 
 }  // namespace
 
-Result<std::string> WriteYaml(const nlohmann::json& value) { return Emitter().Run(value); }
+Result<std::string> WriteYaml(const nlohmann::json& value) {
+  return Emitter<JsonValueNode>(nullptr).Run(JsonValueNode(value));
+}
+
+void WriteYaml(const JsonTape& tape, const std::function<void(std::string_view)>& sink) {
+  (void)Emitter<JsonTapeNode>(&sink).Run(tape.Root());
+}
 
 // Matched against lower case.
 bool YamlLooksNumeric(std::string_view s) {
@@ -298,40 +339,46 @@ std::string YamlString(std::string_view text) {
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {
-  const std::vector<char32_t> ar = runes(a);
-  const std::vector<char32_t> br = runes(b);
-  bool sharedDigit = false;
-  for (std::size_t i = 0; i < ar.size() && i < br.size(); ++i) {
-    if (ar[i] == br[i]) {
-      sharedDigit = IsDigit(ar[i]);
+  // Decoded as it goes: this runs for every comparison of a sort, so it allocates nothing.
+  bool sharedDigit = false;    // the last shared character is a digit
+  bool sharedNonZero = false;  // and the shared run of digits it ends holds one other than '0'
+  while (!a.empty() && !b.empty()) {
+    const DecodedRune ra = DecodeRune(a);
+    const DecodedRune rb = DecodeRune(b);
+    if (ra.rune == rb.rune) {
+      sharedDigit = IsDigit(ra.rune);
+      sharedNonZero = sharedDigit && (sharedNonZero || ra.rune != '0');
+      a.remove_prefix(ra.size);
+      b.remove_prefix(rb.size);
       continue;
     }
-    const bool aLetter = IsLetter(ar[i]);
-    const bool bLetter = IsLetter(br[i]);
-    if (aLetter && bLetter) return ar[i] < br[i];
+    const bool aLetter = IsLetter(ra.rune);
+    const bool bLetter = IsLetter(rb.rune);
+    if (aLetter && bLetter) return ra.rune < rb.rune;
     if (aLetter || bLetter) return sharedDigit ? aLetter : bLetter;
     // Digit runs. A zero that follows shared non-zero digits belongs to one number, so the
     // runs count with a leading one and longer runs come out larger (a105 after a19).
-    std::uint64_t an = 0;
-    std::uint64_t bn = 0;
-    if (ar[i] == '0' || br[i] == '0') {
-      for (std::size_t j = i; j-- > 0 && IsDigit(ar[j]);) {
-        if (ar[j] != '0') {
-          an = bn = 1;
-          break;
-        }
-      }
-    }
-    std::size_t ai = i;
-    std::size_t bi = i;
+    const std::uint64_t lead = (ra.rune == '0' || rb.rune == '0') && sharedNonZero ? 1 : 0;
     // Other scripts' digits count with their distance from '0', wrapping like int64.
-    for (; ai < ar.size() && IsDigit(ar[ai]); ++ai) an = an * 10 + static_cast<std::uint64_t>(ar[ai]) - '0';
-    for (; bi < br.size() && IsDigit(br[bi]); ++bi) bn = bn * 10 + static_cast<std::uint64_t>(br[bi]) - '0';
+    auto digitRun = [lead](std::string_view s, std::size_t& length) {
+      std::uint64_t n = lead;
+      for (length = 0; !s.empty(); ++length) {
+        const DecodedRune d = DecodeRune(s);
+        if (!IsDigit(d.rune)) break;
+        n = n * 10 + static_cast<std::uint64_t>(d.rune) - '0';
+        s.remove_prefix(d.size);
+      }
+      return n;
+    };
+    std::size_t aLength = 0;
+    std::size_t bLength = 0;
+    const std::uint64_t an = digitRun(a, aLength);
+    const std::uint64_t bn = digitRun(b, bLength);
     if (an != bn) return static_cast<std::int64_t>(an) < static_cast<std::int64_t>(bn);
-    if (ai != bi) return ai < bi;
-    return ar[i] < br[i];
+    if (aLength != bLength) return aLength < bLength;
+    return ra.rune < rb.rune;
   }
-  return ar.size() < br.size();
+  return a.empty() && !b.empty();
 }
 
 }  // namespace quarn::base

@@ -1,12 +1,14 @@
 // YAML rendering of JSON values: block style, natural key order, strings quoted where a reader would retype them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "base/json_tape.h"
 
 namespace quarn::base {
 
@@ -20,6 +22,10 @@ namespace quarn::base {
 /// .nan. Fails only for discarded values and binary ones other than integer literals
 /// (JsonInteger), with "yaml: unsupported value: binary".
 [[nodiscard]] Result<std::string> WriteYaml(const nlohmann::json& value);
+
+/// As WriteYaml(*ParseJson(text)) for the document recorded on `tape`, handed to `sink` in
+/// pieces of about 64 KiB as it is produced: the value tree is never built.
+void WriteYaml(const JsonTape& tape, const std::function<void(std::string_view)>& sink);
 
 /// `text`, which must be valid UTF-8, as one YAML scalar that YAML 1.1 and 1.2 readers both
 /// read back as exactly that string: plain where that is safe, otherwise double-quoted with

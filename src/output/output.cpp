@@ -9,6 +9,7 @@
 
 #include "base/json.h"
 #include "base/json_reformat.h"
+#include "base/json_tape.h"
 #include "base/os_error.h"
 #include "base/text.h"
 #include "base/yaml_writer.h"
@@ -137,6 +138,20 @@ base::Status renderJSON(std::string_view body, std::ostream& sink) {
 }
 
 base::Status renderYAML(std::string_view body, std::ostream& sink) {
+  // Written in pieces as it is produced, from a record of the text: the value tree of a
+  // large body would take many times its size.
+  base::JsonTape tape(body);
+  switch (tape.Record()) {
+    case base::JsonTape::Outcome::kMalformed: return renderUnparsed(body, "yaml", sink);
+    case base::JsonTape::Outcome::kRecorded: {
+      base::Status written;
+      base::WriteYaml(tape, [&](std::string_view piece) {
+        if (written) written = writeOutput(sink, piece);
+      });
+      return written;
+    }
+    case base::JsonTape::Outcome::kUseParser: break;
+  }
   auto value = base::ParseJson(body);
   if (!value) return renderUnparsed(body, "yaml", sink);
   auto yaml = base::WriteYaml(*value);

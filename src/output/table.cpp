@@ -5,41 +5,60 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <optional>
+#include <span>
 
 #include "base/json.h"
+#include "base/json_node.h"
+#include "base/json_tape.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/value_path.h"
 #include "output/column_preference.h"
 #include "output/output.h"
+#include "output/piece_writer.h"
 #include "output/result_output.h"
 #include "output/table_aligner.h"
 
 namespace quarn::output {
 namespace {
 
+using base::JsonKind;
 using nlohmann::json;
+
+// The functions below read a value through the node interface, so the same code lays out a
+// response recorded from its text (base::JsonTapeNode) and --jq results held as values
+// (base::JsonValueNode). Rows are nodes; members come in byte order of their keys.
+template <class Node>
+using Rows = std::vector<Node>;
 
 constexpr int kPickDepth = 2;
 constexpr int kDefaultColumnDepth = 4;
 
-TableRows objectElements(const json& array) {
-  TableRows rows;
-  for (const json& element : array) {
-    if (element.is_object()) rows.push_back(&element);
-  }
-  return rows;
+template <class Node>
+void collectNodePaths(const Node& value, const std::string& prefix, int limit, std::set<std::string>& paths) {
+  if (value.Kind() != JsonKind::kObject) return;
+  value.ForEach([&](const Node& member) {
+    const JsonKind kind = member.Kind();
+    if (kind == JsonKind::kNull || kind == JsonKind::kArray) return;
+    const std::string_view name = member.Key();
+    std::string path = prefix.empty() ? std::string(name) : prefix + "." + std::string(name);
+    if (kind == JsonKind::kObject) {
+      if (std::count(path.begin(), path.end(), '.') + 1 < limit) collectNodePaths(member, path, limit, paths);
+      return;
+    }
+    paths.insert(std::move(path));
+  });
 }
 
-std::set<std::string> scalarPaths(const TableRows& rows, int limit) {
+template <class Node>
+std::set<std::string> scalarPaths(const Rows<Node>& rows, int limit) {
   std::set<std::string> paths;
-  for (const json* row : rows) collectPaths(*row, "", limit, paths);
+  for (const Node& row : rows) collectNodePaths(row, "", limit, paths);
   return paths;
 }
 
-std::string numberText(const json& value) {
-  if (value.is_number_integer()) return value.dump();  // int64 and uint64 keep their digits
-  const double x = value.get<double>();
+std::string numberText(double x) {
   // [-2^63, 2^63): the integral doubles that convert to int64 exactly.
   if (std::isfinite(x) && std::trunc(x) == x && x >= -0x1p63 && x < 0x1p63) {
     return std::to_string(static_cast<int64_t>(x));
@@ -47,37 +66,201 @@ std::string numberText(const json& value) {
   return base::FormatNumberG(x);
 }
 
-void appendGeneric(std::string& out, const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
+template <class Node>
+std::string nodeText(const Node& value);
+
+template <class Node>
+void appendGeneric(std::string& out, const Node& value) {
+  switch (value.Kind()) {
+    case JsonKind::kNull:
       out += "<nil>";
       return;
-    case json::value_t::object: {
+    case JsonKind::kObject: {
       out += "map[";
       bool first = true;
-      for (const auto& [key, member] : value.items()) {
+      value.ForEach([&](const Node& member) {
         if (!first) out += ' ';
         first = false;
-        out += key;
+        out += member.Key();
         out += ':';
         appendGeneric(out, member);
-      }
+      });
       out += ']';
       return;
     }
-    case json::value_t::array: {
+    case JsonKind::kArray: {
       out += '[';
-      for (std::size_t i = 0; i < value.size(); ++i) {
-        if (i > 0) out += ' ';
-        appendGeneric(out, value[i]);
-      }
+      bool first = true;
+      value.ForEach([&](const Node& element) {
+        if (!first) out += ' ';
+        first = false;
+        appendGeneric(out, element);
+      });
       out += ']';
       return;
     }
     default:
-      out += stringify(value);
+      out += nodeText(value);
       return;
   }
+}
+
+template <class Node>
+std::string nodeText(const Node& value) {
+  switch (value.Kind()) {
+    case JsonKind::kString:
+    case JsonKind::kInteger:  // all its digits
+      return std::string(value.Text());
+    case JsonKind::kBool:
+      return value.Bool() ? "true" : "false";
+    case JsonKind::kNumber:
+      return numberText(value.Number());
+    case JsonKind::kObject:
+    case JsonKind::kArray: {
+      std::string out;
+      appendGeneric(out, value);
+      return out;
+    }
+    case JsonKind::kNull:
+    case JsonKind::kUnsupported:
+      break;
+  }
+  return "";
+}
+
+template <class Node>
+std::string nodeAtPath(const Node& row, std::string_view path) {
+  std::optional<Node> cur = row;
+  for (const std::string& part : base::Split(path, ".")) {
+    cur = cur->Member(part);
+    if (!cur) return "";
+  }
+  return nodeText(*cur);
+}
+
+// The node at a value path (a[0].b), found as base::GetNestedPath finds it.
+template <class Node>
+std::optional<Node> nodeAt(const Node& root, std::span<const base::PathSegment> path) {
+  std::optional<Node> cur = root;
+  for (const base::PathSegment& seg : path) {
+    cur = cur->Member(seg.key);
+    if (!cur) return std::nullopt;
+    if (seg.index < 0) continue;
+    if (cur->Kind() != JsonKind::kArray || static_cast<uint64_t>(seg.index) >= cur->Size()) return std::nullopt;
+    cur = cur->Entry(static_cast<std::size_t>(seg.index));
+  }
+  return cur;
+}
+
+template <class Node>
+Rows<Node> objectElements(const Node& array) {
+  Rows<Node> rows;
+  array.ForEach([&](const Node& element) {
+    if (element.Kind() == JsonKind::kObject) rows.push_back(element);
+  });
+  return rows;
+}
+
+// The object elements of the array at `list_path`, of an "items" array, or of a top-level
+// array; a lone object without "items" is its own single row.
+template <class Node>
+Rows<Node> extractRows(const Node& value, const std::string& list_path) {
+  if (value.Kind() == JsonKind::kArray) return objectElements(value);
+  if (value.Kind() != JsonKind::kObject) return {};
+  if (!list_path.empty()) {
+    const auto list = nodeAt(value, base::ParsePath(list_path));
+    return list && list->Kind() == JsonKind::kArray ? objectElements(*list) : Rows<Node>{};
+  }
+  const auto items = value.Member("items");
+  if (items && items->Kind() == JsonKind::kArray) return objectElements(*items);
+  return {value};
+}
+
+// At most six columns: the preferred names present, then the other top-level fields, then
+// nested ones (one level down), each group in byte order.
+template <class Node>
+std::vector<std::string> pickColumns(const Rows<Node>& rows) {
+  std::set<std::string> paths = scalarPaths(rows, kPickDepth);
+  std::vector<std::string> columns;
+  for (std::string_view preferred : kPreferredColumns) {
+    const auto it = paths.find(std::string(preferred));
+    if (it == paths.end()) continue;
+    columns.push_back(*it);
+    paths.erase(it);
+    if (columns.size() == kMaxPickedColumns) return columns;
+  }
+  std::vector<std::string> nested;
+  for (const std::string& p : paths) {
+    (p.find('.') == std::string::npos ? columns : nested).push_back(p);
+  }
+  columns.insert(columns.end(), nested.begin(), nested.end());
+  if (columns.size() > kMaxPickedColumns) columns.resize(kMaxPickedColumns);
+  return columns;
+}
+
+// The hints' default columns present in the rows (any number), else pickColumns.
+template <class Node>
+std::vector<std::string> chooseColumns(const Rows<Node>& rows, const operation::OutputHints& hints) {
+  if (!hints.default_columns.empty()) {
+    const std::set<std::string> present = scalarPaths(rows, kDefaultColumnDepth);
+    std::vector<std::string> columns;
+    for (const std::string& c : hints.default_columns) {
+      if (present.contains(c)) columns.push_back(c);
+    }
+    if (!columns.empty()) return columns;
+  }
+  return pickColumns(rows);
+}
+
+// The header line and one line per row, aligned with two blanks between columns. A row that
+// is not an object fills the first column with its own cell text. Cells are found twice,
+// once to measure and once to write, rather than held: a table of a million rows would
+// otherwise take as much again as its response. Only a cell holding a tab stop or a line
+// break, which the aligner splits, needs the text held.
+template <class Node>
+base::Status writeTable(const std::vector<std::string>& columns, const Rows<Node>& rows, std::ostream& sink) {
+  const auto forEachCell = [&](auto cell) {
+    for (std::size_t i = 0; i < columns.size(); ++i) cell(i, columnHeader(columns[i]));
+    for (const Node& row : rows) {
+      const bool object = row.Kind() == JsonKind::kObject;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        cell(i, object ? nodeAtPath(row, columns[i]) : i == 0 ? nodeText(row) : std::string());
+      }
+    }
+  };
+  FixedColumns fixed(columns.size(), 2, ' ');
+  bool plain = true;
+  forEachCell([&](std::size_t i, const std::string& text) { plain = fixed.Measure(i, text) && plain; });
+
+  PieceWriter out(sink);
+  if (!plain) {
+    TabAligner aligner(0, 2, ' ');
+    forEachCell([&](std::size_t i, const std::string& text) {
+      aligner.Write(text);
+      aligner.Write(i + 1 < columns.size() ? "\t" : "\n");
+    });
+    aligner.Flush([&](std::string_view piece) { out.Add(piece); });
+    return out.Finish();
+  }
+  std::string line;
+  forEachCell([&](std::size_t i, const std::string& text) {
+    fixed.Write(i, text, line);
+    if (i + 1 < columns.size()) return;
+    out.Add(line);
+    line.clear();
+  });
+  return out.Finish();
+}
+
+// The table of a response, or its indented JSON when it has no rows with scalar fields.
+template <class Node>
+base::Status renderRows(const Node& root, std::string_view body, std::ostream& sink,
+                        const operation::OutputHints& hints) {
+  const Rows<Node> rows = extractRows(root, hints.list_path);
+  if (rows.empty()) return renderJSON(body, sink);
+  const std::vector<std::string> columns = chooseColumns(rows, hints);
+  if (columns.empty()) return renderJSON(body, sink);
+  return writeTable(columns, rows, sink);
 }
 
 // Simple Unicode upper-case mapping where the C.UTF-8 locale is available, ASCII otherwise.
@@ -100,32 +283,36 @@ std::string upperCase(std::string_view s) {
 }  // namespace
 
 base::Status renderTable(std::string_view body, std::ostream& sink, const operation::OutputHints& hints) {
+  // Rows are read from a record of the text: the value tree of a large body would take many
+  // times its size.
+  base::JsonTape tape(body);
+  switch (tape.Record()) {
+    case base::JsonTape::Outcome::kMalformed: return renderUnparsed(body, "table", sink);
+    case base::JsonTape::Outcome::kRecorded: return renderRows(tape.Root(), body, sink, hints);
+    case base::JsonTape::Outcome::kUseParser: break;
+  }
   auto value = base::ParseJson(body);
   if (!value) return renderUnparsed(body, "table", sink);
-  const TableRows rows = extractRows(*value, hints.list_path);
-  if (rows.empty()) return renderJSON(body, sink);
-  const std::vector<std::string> columns = chooseColumns(rows, hints);
-  if (columns.empty()) return renderJSON(body, sink);
-  return writeTable(columns, rows, sink);
+  return renderRows(base::JsonValueNode(*value), body, sink, hints);
 }
 
 base::Status renderTableResults(const std::vector<json>& results, std::ostream& sink) {
-  TableRows rows;
-  TableRows objects;
+  Rows<base::JsonValueNode> rows;
+  Rows<base::JsonValueNode> objects;
   for (const json& result : results) {
     if (!result.is_array()) {
-      rows.push_back(&result);
+      rows.emplace_back(result);
       continue;
     }
-    for (const json& element : result) rows.push_back(&element);
+    for (const json& element : result) rows.emplace_back(element);
   }
-  for (const json* row : rows) {
-    if (row->is_object()) objects.push_back(row);
+  for (const auto& row : rows) {
+    if (row.Kind() == JsonKind::kObject) objects.push_back(row);
   }
   if (objects.empty()) {
     // Cells without a field name: no header.
     std::string lines;
-    for (const json* row : rows) lines += stringify(*row) + "\n";
+    for (const auto& row : rows) lines += nodeText(row) + "\n";
     return writeOutput(sink, lines);
   }
   // The program has chosen the fields: the operation's default columns describe the rows it
@@ -135,121 +322,17 @@ base::Status renderTableResults(const std::vector<json>& results, std::ostream& 
   return writeTable(columns, rows, sink);
 }
 
-TableRows extractRows(const json& value, const std::string& list_path) {
-  if (value.is_array()) return objectElements(value);
-  if (!value.is_object()) return {};
-  if (!list_path.empty()) {
-    const json* list = base::GetNestedPath(value, base::ParsePath(list_path));
-    return list != nullptr && list->is_array() ? objectElements(*list) : TableRows{};
-  }
-  const auto items = value.find("items");
-  if (items != value.end() && items->is_array()) return objectElements(*items);
-  return {&value};
-}
-
-std::vector<std::string> chooseColumns(const TableRows& rows, const operation::OutputHints& hints) {
-  if (!hints.default_columns.empty()) {
-    const std::set<std::string> present = scalarPaths(rows, kDefaultColumnDepth);
-    std::vector<std::string> columns;
-    for (const std::string& c : hints.default_columns) {
-      if (present.contains(c)) columns.push_back(c);
-    }
-    if (!columns.empty()) return columns;
-  }
-  return pickColumns(rows);
-}
-
-std::vector<std::string> pickColumns(const TableRows& rows) {
-  std::set<std::string> paths = scalarPaths(rows, kPickDepth);
-  std::vector<std::string> columns;
-  for (std::string_view preferred : kPreferredColumns) {
-    const auto it = paths.find(std::string(preferred));
-    if (it == paths.end()) continue;
-    columns.push_back(*it);
-    paths.erase(it);
-    if (columns.size() == kMaxPickedColumns) return columns;
-  }
-  std::vector<std::string> nested;
-  for (const std::string& p : paths) {
-    (p.find('.') == std::string::npos ? columns : nested).push_back(p);
-  }
-  columns.insert(columns.end(), nested.begin(), nested.end());
-  if (columns.size() > kMaxPickedColumns) columns.resize(kMaxPickedColumns);
-  return columns;
-}
-
 void collectPaths(const json& value, const std::string& prefix, int limit, std::set<std::string>& paths) {
-  if (!value.is_object()) return;
-  for (const auto& [name, member] : value.items()) {
-    if (member.is_null() || member.is_array()) continue;
-    std::string path = prefix.empty() ? name : prefix + "." + name;
-    if (member.is_object()) {
-      if (std::count(path.begin(), path.end(), '.') + 1 < limit) collectPaths(member, path, limit, paths);
-      continue;
-    }
-    paths.insert(std::move(path));
-  }
+  collectNodePaths(base::JsonValueNode(value), prefix, limit, paths);
 }
 
-std::string lookupPath(const json& row, std::string_view path) {
-  const json* cur = &row;
-  for (const std::string& part : base::Split(path, ".")) {
-    if (!cur->is_object()) return "";
-    const auto it = cur->find(part);
-    if (it == cur->end()) return "";
-    cur = &*it;
-  }
-  return stringify(*cur);
-}
+std::string lookupPath(const json& row, std::string_view path) { return nodeAtPath(base::JsonValueNode(row), path); }
 
-std::string stringify(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "";
-    case json::value_t::string:
-      return value.get_ref<const std::string&>();
-    case json::value_t::boolean:
-      return value.get<bool>() ? "true" : "false";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return numberText(value);
-    case json::value_t::binary:
-      return std::string(base::IntegerLiteral(value).value_or(""));
-    case json::value_t::object:
-    case json::value_t::array: {
-      std::string out;
-      appendGeneric(out, value);
-      return out;
-    }
-    default:
-      return "";
-  }
-}
+std::string stringify(const json& value) { return nodeText(base::JsonValueNode(value)); }
 
 std::string columnHeader(std::string_view path) {
   const auto dot = path.rfind('.');
   return upperCase(dot == std::string_view::npos ? path : path.substr(dot + 1));
-}
-
-base::Status writeTable(const std::vector<std::string>& columns, const TableRows& rows, std::ostream& sink) {
-  TabAligner aligner(0, 2, ' ');
-  auto writeLine = [&](auto cell) {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) aligner.Write("\t");
-      aligner.Write(cell(i));
-    }
-    aligner.Write("\n");
-  };
-  writeLine([&](std::size_t i) { return columnHeader(columns[i]); });
-  for (const json* row : rows) {
-    if (row->is_object()) {
-      writeLine([&](std::size_t i) { return lookupPath(*row, columns[i]); });
-    } else {
-      writeLine([&](std::size_t i) { return i == 0 ? stringify(*row) : std::string(); });
-    }
-  }
-  return writeOutput(sink, aligner.Flush());
 }
 
 }  // namespace quarn::output

@@ -14,13 +14,11 @@
 
 namespace quarn::output {
 
-/// Rows point into the parsed response; each is an object.
-using TableRows = std::vector<const nlohmann::json*>;
-
 /// Writes `body` as an aligned table: a header of upper-cased field names and one line per
 /// row. A body that is not JSON goes to renderUnparsed; one without object rows or without
 /// scalar fields is written as indented JSON. Fails only when writing fails or the body
-/// nests too deep to format.
+/// nests too deep to format. The rows are read from a record of the body's text, so a large
+/// body costs about twice its size and the table's text, not a value tree.
 [[nodiscard]] base::Status renderTable(std::string_view body, std::ostream& sink, const operation::OutputHints& hints);
 
 /// The results of a --jq program as a table: each element of an array result is a row, any
@@ -30,17 +28,6 @@ using TableRows = std::vector<const nlohmann::json*>;
 /// each row's cell is written on a line of its own with no header; object rows without
 /// scalar fields fall back to renderJSONResults. Fails only when writing fails.
 [[nodiscard]] base::Status renderTableResults(const std::vector<nlohmann::json>& results, std::ostream& sink);
-
-/// The object elements of the array at `list_path`, of an "items" array, or of a top-level
-/// array; a lone object without "items" is its own single row.
-[[nodiscard]] TableRows extractRows(const nlohmann::json& value, const std::string& list_path);
-
-/// The hints' default columns present in the rows (any number), else pickColumns.
-[[nodiscard]] std::vector<std::string> chooseColumns(const TableRows& rows, const operation::OutputHints& hints);
-
-/// At most six columns: the preferred names present, then the other top-level fields, then
-/// nested ones (one level down), each group in byte order.
-[[nodiscard]] std::vector<std::string> pickColumns(const TableRows& rows);
 
 /// Adds to `paths` the dot paths of the scalar (string, number, bool) members of `value`,
 /// descending into objects while the path has fewer than `limit` segments. Nulls and arrays
@@ -58,10 +45,5 @@ void collectPaths(const nlohmann::json& value, const std::string& prefix, int li
 
 /// The last segment of `path` in upper case: metadata.creationTimestamp -> CREATIONTIMESTAMP.
 [[nodiscard]] std::string columnHeader(std::string_view path);
-
-/// The header line and one line per row, aligned with two blanks between columns. A row that
-/// is not an object fills the first column with its own cell text.
-[[nodiscard]] base::Status writeTable(const std::vector<std::string>& columns, const TableRows& rows,
-                                      std::ostream& sink);
 
 }  // namespace quarn::output

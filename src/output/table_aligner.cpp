@@ -6,6 +6,12 @@
 #include "base/utf8.h"
 
 namespace quarn::output {
+namespace {
+
+// Laid-out text goes to the sink in pieces about this large.
+constexpr std::size_t kPieceSize = std::size_t{1} << 16;
+
+}  // namespace
 
 void TabAligner::Write(std::string_view text) {
   std::size_t start = 0;
@@ -16,7 +22,7 @@ void TabAligner::Write(std::string_view text) {
     start = i + 1;
     const std::size_t cells = terminateCell();
     if (c == '\n' || c == '\f') {
-      lines_.emplace_back();
+      line_ends_.push_back(cells_.size());
       // Lines after a one-cell line never share a column with those before it, so the
       // buffered part can be laid out now.
       if (c == '\f' || cells == 1) flushPending();
@@ -26,21 +32,36 @@ void TabAligner::Write(std::string_view text) {
 }
 
 std::string TabAligner::Flush() {
+  std::string all;
+  Flush([&](std::string_view piece) { all += piece; });
+  return all;
+}
+
+void TabAligner::Flush(const Sink& sink) {
+  sink_ = &sink;
   flushPending();
-  return std::exchange(out_, {});
+  emit();
+  sink_ = nullptr;
 }
 
 void TabAligner::flushPending() {
   if (buf_.size() > cell_start_) terminateCell();
-  layout(0, lines_.size());
+  layout(0, lineCount());
   reset();
 }
 
 std::size_t TabAligner::terminateCell() {
   const std::string_view text = std::string_view(buf_).substr(cell_start_);
-  lines_.back().push_back(Cell{text.size(), base::RuneCount(text)});
+  cells_.push_back(Cell{text.size(), base::RuneCount(text)});
   cell_start_ = buf_.size();
-  return lines_.back().size();
+  return lineSize(lineCount() - 1);
+}
+
+std::size_t TabAligner::lineStart(std::size_t line) const { return line == 0 ? 0 : line_ends_[line - 1]; }
+
+std::size_t TabAligner::lineSize(std::size_t line) const {
+  const std::size_t end = line < line_ends_.size() ? line_ends_[line] : cells_.size();
+  return end - lineStart(line);
 }
 
 // Lays out lines [line0, line1) given the widths of the columns left of widths_.size():
@@ -49,12 +70,12 @@ std::size_t TabAligner::terminateCell() {
 void TabAligner::layout(std::size_t line0, std::size_t line1) {
   const std::size_t column = widths_.size();
   for (std::size_t cur = line0; cur < line1; ++cur) {
-    if (column + 1 >= lines_[cur].size()) continue;
+    if (column + 1 >= lineSize(cur)) continue;
     writeLines(line0, cur);
     line0 = cur;
     std::size_t width = min_width_;
-    for (; cur < line1 && column + 1 < lines_[cur].size(); ++cur) {
-      width = std::max(width, lines_[cur][column].width + padding_);
+    for (; cur < line1 && column + 1 < lineSize(cur); ++cur) {
+      width = std::max(width, cells_[lineStart(cur) + column].width + padding_);
     }
     widths_.push_back(width);
     layout(line0, cur);
@@ -67,23 +88,47 @@ void TabAligner::layout(std::size_t line0, std::size_t line1) {
 
 void TabAligner::writeLines(std::size_t line0, std::size_t line1) {
   for (std::size_t i = line0; i < line1; ++i) {
-    const Line& line = lines_[i];
-    for (std::size_t j = 0; j < line.size(); ++j) {
-      out_.append(buf_, pos_, line[j].size);
-      pos_ += line[j].size;
-      if (j < widths_.size() && widths_[j] > line[j].width) out_.append(widths_[j] - line[j].width, pad_char_);
+    const std::size_t first = lineStart(i);
+    for (std::size_t j = 0; j < lineSize(i); ++j) {
+      const Cell& cell = cells_[first + j];
+      out_.append(buf_, pos_, cell.size);
+      pos_ += cell.size;
+      if (j < widths_.size() && widths_[j] > cell.width) out_.append(widths_[j] - cell.width, pad_char_);
     }
     // The last line is the one still open; it has no line break of its own.
-    if (i + 1 < lines_.size()) out_ += '\n';
+    if (i + 1 < lineCount()) out_ += '\n';
+    if (out_.size() >= kPieceSize) emit();
   }
+}
+
+void TabAligner::emit() {
+  if (sink_ == nullptr || out_.empty()) return;
+  (*sink_)(out_);
+  out_.clear();
 }
 
 void TabAligner::reset() {
   buf_.clear();
   cell_start_ = 0;
-  lines_.assign(1, Line{});
+  cells_.clear();
+  line_ends_.clear();
   widths_.clear();
   pos_ = 0;
+}
+
+bool FixedColumns::Measure(std::size_t column, std::string_view cell) {
+  if (cell.find_first_of("\t\v\n\f") != std::string_view::npos) return false;
+  widths_[column] = std::max(widths_[column], base::RuneCount(cell));
+  return true;
+}
+
+void FixedColumns::Write(std::size_t column, std::string_view cell, std::string& out) const {
+  out += cell;
+  if (column + 1 == widths_.size()) {
+    out += '\n';
+    return;
+  }
+  out.append(widths_[column] + padding_ - base::RuneCount(cell), pad_char_);
 }
 
 }  // namespace quarn::output

@@ -22,28 +22,9 @@ constexpr std::string_view kEndCursor = ".endCursor";
 // Pages are read from their text: a page of hundreds of megabytes would take several times
 // its size as a value tree. The functions below take a page that ParseJson would read.
 
-// The text of the value at `path` in a page, found as GetNestedPath finds it in the parsed
-// page: objects all the way (the last of equal keys, as the parser keeps), indexes in range.
-std::optional<std::string_view> textAt(std::string_view page, std::span<const base::PathSegment> path) {
-  std::string_view cur = page;
-  for (const base::PathSegment& seg : path) {
-    const auto members = base::JsonObjectMembers(cur);
-    if (!members) return std::nullopt;
-    const auto it = std::find_if(members->rbegin(), members->rend(),
-                                 [&](const base::JsonMemberText& m) { return m.key == seg.key; });
-    if (it == members->rend()) return std::nullopt;
-    cur = it->value;
-    if (seg.index < 0) continue;
-    const auto elements = base::JsonArrayElements(cur);
-    if (!elements || static_cast<uint64_t>(seg.index) >= elements->size()) return std::nullopt;
-    cur = (*elements)[static_cast<size_t>(seg.index)];
-  }
-  return cur;
-}
-
 std::string stringAt(std::string_view page, std::string_view path) {
   if (path.empty()) return "";
-  const auto text = textAt(page, base::ParsePath(path));
+  const auto text = base::JsonTextAt(page, base::ParsePath(path));
   if (!text || !text->starts_with('"')) return "";
   auto value = base::ParseJson(*text);
   return value && value->is_string() ? value->get<std::string>() : "";
@@ -51,7 +32,7 @@ std::string stringAt(std::string_view page, std::string_view path) {
 
 std::optional<bool> boolAt(std::string_view page, std::string_view path) {
   if (path.empty()) return std::nullopt;
-  const auto text = textAt(page, base::ParsePath(path));
+  const auto text = base::JsonTextAt(page, base::ParsePath(path));
   if (text == "true") return true;
   if (text == "false") return false;
   return std::nullopt;
@@ -173,7 +154,7 @@ std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view
   const auto compact = base::ReformatJsonCompact(page);
   if (!compact) return {};
   std::optional<std::string_view> array = *compact;
-  if (!list_path.empty()) array = textAt(*compact, base::ParsePath(list_path));
+  if (!list_path.empty()) array = base::JsonTextAt(*compact, base::ParsePath(list_path));
   const auto elements = array ? base::JsonArrayElements(*array) : std::nullopt;
   if (!elements) return {};
   return {elements->begin(), elements->end()};

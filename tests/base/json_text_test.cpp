@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json.h"
+#include "base/value_path.h"
 
 namespace quarn::base {
 namespace {
@@ -56,6 +57,23 @@ TEST(JsonArrayElementsTest, EachElementParsesAsTheParserReadsIt) {
   ASSERT_EQ(elements->size(), whole->size());
   for (std::size_t i = 0; i < elements->size(); ++i) {
     EXPECT_EQ(WriteJsonCompact(*ParseJson((*elements)[i])), WriteJsonCompact((*whole)[i])) << i;
+  }
+}
+
+TEST(JsonTextAtTest, FindsWhatGetNestedPathFinds) {
+  const std::string doc =
+      R"({"a": {"b": [10, {"c": "x"}], "d": null}, "dup": 1, "dup": {"e": [true]}, "list": [1, 2], "s": "t"})";
+  const auto whole = ParseJson(doc);
+  ASSERT_TRUE(whole.has_value());
+  for (const std::string_view path : {"a", "a.b", "a.b[1].c", "a.b[0]", "a.b[2]", "a.d", "dup.e[0]", "dup", "list[1]",
+                                      "list[-1]", "s.x", "missing", "a.b.c", "list[1].x", ""}) {
+    const auto segments = ParsePath(path);
+    const nlohmann::json* want = GetNestedPath(*whole, segments);
+    const auto got = JsonTextAt(doc, segments);
+    ASSERT_EQ(got.has_value(), want != nullptr) << path;
+    if (got) {
+      EXPECT_EQ(WriteJsonCompact(*ParseJson(*got)), WriteJsonCompact(*want)) << path;
+    }
   }
 }
 

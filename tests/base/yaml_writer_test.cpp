@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/json_tape.h"
+#include "base/utf8.h"
 
 namespace quarn::base {
 namespace {
@@ -342,6 +344,168 @@ TEST(NaturalLessTest, Comparisons) {
       {"v\xD9\xA3", "v\xD9\xA4", true},  // digits of other scripts compare too
   };
   for (const auto& c : cases) EXPECT_EQ(NaturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+// The comparison as it was first written, over decoded vectors; the one in use decodes as it
+// goes and must agree on every pair.
+bool naturalLessOracle(std::string_view a, std::string_view b) {
+  auto runes = [](std::string_view s) {
+    std::vector<char32_t> out;
+    while (!s.empty()) {
+      const DecodedRune d = DecodeRune(s);
+      out.push_back(d.rune);
+      s.remove_prefix(d.size);
+    }
+    return out;
+  };
+  const std::vector<char32_t> ar = runes(a);
+  const std::vector<char32_t> br = runes(b);
+  bool sharedDigit = false;
+  for (std::size_t i = 0; i < ar.size() && i < br.size(); ++i) {
+    if (ar[i] == br[i]) {
+      sharedDigit = IsDigit(ar[i]);
+      continue;
+    }
+    const bool aLetter = IsLetter(ar[i]);
+    const bool bLetter = IsLetter(br[i]);
+    if (aLetter && bLetter) return ar[i] < br[i];
+    if (aLetter || bLetter) return sharedDigit ? aLetter : bLetter;
+    std::uint64_t an = 0;
+    std::uint64_t bn = 0;
+    if (ar[i] == '0' || br[i] == '0') {
+      for (std::size_t j = i; j-- > 0 && IsDigit(ar[j]);) {
+        if (ar[j] != '0') {
+          an = bn = 1;
+          break;
+        }
+      }
+    }
+    std::size_t ai = i;
+    std::size_t bi = i;
+    for (; ai < ar.size() && IsDigit(ar[ai]); ++ai) an = an * 10 + static_cast<std::uint64_t>(ar[ai]) - '0';
+    for (; bi < br.size() && IsDigit(br[bi]); ++bi) bn = bn * 10 + static_cast<std::uint64_t>(br[bi]) - '0';
+    if (an != bn) return static_cast<std::int64_t>(an) < static_cast<std::int64_t>(bn);
+    if (ai != bi) return ai < bi;
+    return ar[i] < br[i];
+  }
+  return ar.size() < br.size();
+}
+
+TEST(NaturalLessTest, AgreesWithTheFirstImplementation) {
+  const std::string_view pieces[] = {"a", "b", "Z", "0", "1", "9", "00", "_", "-", "\xD9\xA3", "\xD9\xA0",
+                                     "\xC3\xA9", "\xFF", "\xE2\x82"};
+  std::mt19937 rng(7);
+  auto word = [&](std::size_t max) {
+    std::string w;
+    for (std::size_t n = rng() % (max + 1); n > 0; --n) w += pieces[rng() % std::size(pieces)];
+    return w;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const std::string shared = word(4);
+    const std::string a = shared + word(4);
+    const std::string b = shared + word(4);
+    ASSERT_EQ(NaturalLess(a, b), naturalLessOracle(a, b)) << a << " < " << b;
+  }
+}
+
+// What the writer makes of a document recorded from its text, and in how many pieces.
+std::string yamlFromTape(std::string_view text, std::size_t* pieces = nullptr) {
+  JsonTape tape(text);
+  EXPECT_EQ(tape.Record(), JsonTape::Outcome::kRecorded) << text;
+  std::string out;
+  WriteYaml(tape, [&](std::string_view piece) {
+    EXPECT_FALSE(piece.empty());
+    out += piece;
+    if (pieces != nullptr) ++*pieces;
+  });
+  return out;
+}
+
+// The writer recurses once per level: the deepest document ParseJson reads must fit the stack,
+// also with a sanitizer's larger frames.
+TEST(WriteYamlTest, WritesTheDeepestDocumentParseJsonReads) {
+  constexpr int kDepth = 10000;
+  const std::string arrays = std::string(kDepth, '[') + "1" + std::string(kDepth, ']');
+  std::string objects;
+  for (int i = 0; i < kDepth; ++i) objects += "{\"k\":";
+  objects += "1" + std::string(kDepth, '}');
+
+  std::string wantArrays;
+  for (int i = 0; i < kDepth; ++i) wantArrays += "- ";
+  wantArrays += "1\n";
+  // Each level is indented two more: about 100 MB in all.
+  std::string wantObjects;
+  wantObjects.reserve(std::size_t{kDepth} * (kDepth + 4));
+  for (int i = 0; i < kDepth; ++i) wantObjects.append(2 * static_cast<std::size_t>(i), ' ').append(i + 1 < kDepth ? "k:\n" : "k: 1\n");
+
+  for (const auto& [text, want] : {std::pair{arrays, wantArrays}, std::pair{objects, wantObjects}}) {
+    auto value = ParseJson(text);
+    ASSERT_TRUE(value.has_value()) << value.error().Message();
+    EXPECT_TRUE(yaml(*value) == want);
+    EXPECT_TRUE(yamlFromTape(text) == want);
+  }
+}
+
+TEST(WriteYamlTapeTest, SameAsTheValueTree) {
+  const std::string longKey(1500, 'k');
+  const std::string docs[] = {
+      R"({"b":1,"a":{"z":[1,2,{"k":"v"}],"y":{}},"a10":"x","a9":[],"a":{"dup":true}})",
+      R"( [ {"x": 1}, [], {}, "s", 1.5e3, 18446744073709551616123, -0, null, true, [[[]]], [{"a":[{"b":{}}]}] ] )",
+      R"({"e": [        ], "o": {     }, "n":[ [ ] ], "s": "  blanks  "})",
+      R"({"item10":1,"item2":2,"_x":3,"9":4,"10":5,"a105":6,"a19":7,"yes":"no","":"","null":null})",
+      "{\"" + longKey + R"(": {"inner": [1, {")" + longKey + R"(": "v"}]}, "short": 1})",
+      "{\"k\xFF\": \"\\ud83d\", \"k\xFE\": [2, \"\xC3\"], \"\\u0041\": 1, \"A\": 2}",
+      R"([[1, [2, [3, [4, {"deep": {"er": [5, 6]}}]]]], {"a": {"b": {"c": {"d": {}}}}}])",
+      R"({"dup": [1], "dup": {"x": 1}, "dup": "last", "z": {"dup": {}, "dup": [0]}})",
+      "  42 ",
+      R"("a string")",
+      "[]",
+      "{ }",
+      "\n [\n 1 ,\t2\r\n ] \n",
+  };
+  for (const std::string& doc : docs) {
+    auto value = ParseJson(doc);
+    ASSERT_TRUE(value.has_value()) << doc;
+    EXPECT_EQ(yamlFromTape(doc), yaml(*value)) << doc;
+  }
+}
+
+// Random documents, small enough to read when one differs.
+std::string randomJson(std::mt19937& rng, int depth) {
+  static const char* const kScalars[] = {"0",      "-0",   "1.5",     "1e300",   "-12",   "123456789012345678901",
+                                         "true",   "false", "null",   R"("")",   R"("x")", R"("10")",
+                                         R"("a b")", R"("\ud800")", R"("\u00e9")", "\"\xFF\""};
+  static const char* const kKeys[] = {"a", "b", "a10", "a9", "A", "_", "", "yes", "k\\u0041", "kA", "\xFF", "1"};
+  const unsigned kind = depth <= 0 ? 2 : rng() % 3;
+  if (kind == 2) return kScalars[rng() % std::size(kScalars)];
+  const bool object = kind == 0;
+  std::string out = object ? "{" : "[";
+  for (unsigned n = rng() % 5; n > 0; --n) {
+    if (out.size() > 1) out += rng() % 2 ? ", " : ",";
+    if (object) out += std::string("\"") + kKeys[rng() % std::size(kKeys)] + "\": ";
+    out += randomJson(rng, depth - 1);
+  }
+  return out + (object ? "}" : "]");
+}
+
+TEST(WriteYamlTapeTest, RandomDocumentsAgreeWithTheValueTree) {
+  std::mt19937 rng(11);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string doc = randomJson(rng, 5);
+    auto value = ParseJson(doc);
+    ASSERT_TRUE(value.has_value()) << doc;
+    ASSERT_EQ(yamlFromTape(doc), yaml(*value)) << doc;
+  }
+}
+
+TEST(WriteYamlTapeTest, HandsTheTextOverInPieces) {
+  std::string doc = "{\"items\": [";
+  for (int i = 0; i < 20000; ++i) doc += (i > 0 ? "," : "") + std::string(R"({"name": "item )") + std::to_string(i) + "\"}";
+  doc += "]}";
+  std::size_t pieces = 0;
+  const std::string out = yamlFromTape(doc, &pieces);
+  EXPECT_EQ(out, yaml(*ParseJson(doc)));
+  EXPECT_GT(pieces, out.size() >> 16);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+
 #include "support/logged_in_platform.h"
 
 namespace quarn::testing {
@@ -12,9 +14,12 @@ constexpr int kLargePages = 8;
 constexpr int kLargePageItems = 1000000;
 // Address space for the program. One operation takes about 50 MB; paging through the large
 // pages (120 MB of items) fits in about 320 MB, where parsed items took more than 1.5 GB. An
-// endless body file must fail within the smaller bound.
+// endless body file must fail within the smaller bound. One large page (15 MB of a million
+// small objects) takes about 170 MB in every format; yaml and table, which built the value
+// tree of the whole response, took 290 and 265 MB.
 constexpr std::size_t kPagesLimitMB = 640;
 constexpr std::size_t kBodyLimitMB = 160;
+constexpr std::size_t kFormatLimitMB = 220;
 
 std::string largePage(int page) {
   std::string body = "[";
@@ -307,6 +312,17 @@ TEST_F(BoundedMemory, AllPagesTakeAboutTheSizeOfTheData) {
   EXPECT_EQ(r.out.size(), want.size());
   EXPECT_TRUE(r.out == want);
   EXPECT_EQ(server_.RequestCount(), static_cast<size_t>(kLargePages) + 1);
+}
+
+TEST_F(BoundedMemory, EveryFormatOfALargeResponseFitsTheBound) {
+  const std::size_t lines[] = {kLargePageItems + 2 + 2 * static_cast<std::size_t>(kLargePageItems), kLargePageItems,
+                               kLargePageItems + 1};
+  const char* const formats[] = {"json", "yaml", "table"};
+  for (std::size_t i = 0; i < std::size(formats); ++i) {
+    auto r = runWithin(kFormatLimitMB, {"gateway", "get-ingestion-keys", "--per_page", "1000000", "-o", formats[i]});
+    ASSERT_EQ(r.exit_code, 0) << formats[i] << ": " << r.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines[i]) << formats[i];
+  }
 }
 
 // Every operation of the table names a default host, so a missing login there is the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +59,50 @@ TEST(TabAligner, Layout) {
     for (const std::string& w : c.writes) aligner.Write(w);
     EXPECT_EQ(aligner.Flush(), c.want) << c.name;
   }
+}
+
+TEST(TabAligner, FlushInPiecesGivesTheSameText) {
+  auto fill = [](TabAligner& aligner) {
+    for (int i = 0; i < 20000; ++i) aligner.Write("row " + std::to_string(i) + "\t" + std::string(i % 7, 'x') + "\tend\n");
+  };
+  TabAligner whole(0, 2, ' ');
+  fill(whole);
+  const std::string want = whole.Flush();
+  TabAligner pieces(0, 2, ' ');
+  fill(pieces);
+  std::string got;
+  std::size_t count = 0;
+  pieces.Flush([&](std::string_view piece) {
+    got += piece;
+    ++count;
+  });
+  EXPECT_TRUE(got == want);
+  EXPECT_GT(count, want.size() >> 16);
+}
+
+// Two passes over cells without tab stops or line breaks lay them out as the aligner does.
+TEST(FixedColumns, SameLayoutAsTheAligner) {
+  const std::string_view pieces[] = {"", "a", "bb", "Zürich", "東京", "\xff", " ", "long cell text"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 500; ++round) {
+    const std::size_t columns = 1 + rng() % 4;
+    std::vector<std::string> cells(columns * (1 + rng() % 6));
+    for (std::string& cell : cells) {
+      for (std::size_t n = rng() % 3; n > 0; --n) cell += pieces[rng() % std::size(pieces)];
+    }
+    TabAligner aligner(0, 2, ' ');
+    FixedColumns fixed(columns, 2, ' ');
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      aligner.Write(cells[i]);
+      aligner.Write(i % columns + 1 < columns ? "\t" : "\n");
+      ASSERT_TRUE(fixed.Measure(i % columns, cells[i]));
+    }
+    std::string got;
+    for (std::size_t i = 0; i < cells.size(); ++i) fixed.Write(i % columns, cells[i], got);
+    ASSERT_EQ(got, aligner.Flush()) << round;
+  }
+  FixedColumns fixed(2, 2, ' ');
+  for (const std::string_view cell : {"a\tb", "a\nb", "a\vb", "a\fb"}) EXPECT_FALSE(fixed.Measure(0, cell)) << cell;
 }
 
 TEST(TabAligner, MinimumWidthAndPadChar) {
@@ -141,12 +187,32 @@ TEST(RenderTable, RowsColumnsAndFallbacks) {
        "NAME    ID\nZürich  1\n東京      2\nab      3\n"},
       {"a tab inside a value breaks its line", R"([{"name":"a\tb","id":1}])", {}, "NAME  ID\na     b  1\n"},
       {"not json is written unchanged", "plain\ttext", {}, "plain\ttext"},
+      {"of equal keys the last is the list", R"({"items":[{"id":1}],"items":[{"id":2}]})", {}, "ID\n2\n"},
+      {"list path through equal keys", R"({"data":{"rows":[{"id":1}]},"data":{"rows":[{"id":3}]}})",
+       listPath("data.rows"), "ID\n3\n"},
       {"big integers keep their digits",
        R"([{"id":12345678901234567890},{"id":9007199254740993}])",
        {},
        "ID\n12345678901234567890\n9007199254740993\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(table(c.body, c.hints), c.want) << c.name;
+}
+
+// A response's rows are read from a record of its text; the table is the one its parsed rows
+// give.
+TEST(RenderTable, TheTableOfAResponseIsTheTableOfItsParsedRows) {
+  std::string body = "[";
+  for (int i = 0; i < 6000; ++i) {
+    if (i > 0) body += ",";
+    body += R"({"name":"item )" + std::to_string(i) + R"(","id":)" + std::to_string(i * 7) +
+            R"(,"meta":{"zone":"z)" + std::to_string(i % 13) + R"("},"padding":")" + std::string(i % 50, 'p') + "\"}";
+  }
+  body += "]";
+  std::ostringstream want;
+  ASSERT_TRUE(renderTableResults({*base::ParseJson(body)}, want).has_value());
+  const std::string got = table(body);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 6001);
+  EXPECT_TRUE(got == want.str());
 }
 
 TEST(Stringify, CellTexts) {
