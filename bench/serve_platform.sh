@@ -1,7 +1,8 @@
 # Sourced by the benchmarks, with $root and $build set: builds telvio into $build and serves a
 # stand-in platform from files under $work/www on a free local port: /api/v1/alerts (a small
-# document) and /api/v2/users (about 28 MB of users). Sets telvio, work, port, size (of the
-# users document), TELVIO_CONFIG_DIR and TELVIO_HOST; the server and $work go on exit.
+# document) and /api/v2/users (BENCH_USERS users, by default 120000: about 28 MB). Sets
+# telvio, work, port, size (of the users document), TELVIO_CONFIG_DIR and TELVIO_HOST; the
+# server and $work go on exit.
 work=$(mktemp -d)
 trap 'kill $server_pid 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -13,12 +14,12 @@ telvio=$build/telvio
 mkdir -p "$work/www/api/v1" "$work/www/api/v2"
 printf '{"status":"success","data":[{"fingerprint":"f1","startsAt":"2026-12-15T01:00:00Z"}]}' \
   >"$work/www/api/v1/alerts"
-python3 - "$work/www/api/v2/users" <<'PY'
+python3 - "$work/www/api/v2/users" "${BENCH_USERS:-120000}" <<'PY'
 import json, sys
 users = [{"id": f"u-{i:07d}", "displayName": f"User {i} Ødegård", "email": f"user{i}@example.com",
           "isRoot": i % 97 == 0, "orgId": "org-7f3a", "createdAt": "2026-01-10T09:00:00Z",
           "quota": 12345678901234567 + i, "ratio": i / 7}
-         for i in range(120000)]
+         for i in range(int(sys.argv[2]))]
 json.dump({"status": "success", "data": users}, open(sys.argv[1], "w"))
 PY
 size=$(stat -c %s "$work/www/api/v2/users")

@@ -173,15 +173,22 @@ class JsonTape::Recorder {
     return first + static_cast<std::size_t>(kept - b);
   }
 
-  bool key(Item& item) {
-    std::size_t begin = 0;
-    std::size_t size = 0;
+  // Scans the string literal at pos_. Its text stays in the input at [begin, begin + size)
+  // when it reads as it stands there; otherwise it is unescaped or repaired into the arena.
+  bool recordString(std::size_t& begin, std::size_t& size) {
     if (!scanString(begin, size)) return false;
     if (size == kDecoded) {
       begin = arenaEnd();
       size = scratch_.size();
       arena_ += scratch_;
     }
+    return true;
+  }
+
+  bool key(Item& item) {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    if (!recordString(begin, size)) return false;
     item.nameBegin = static_cast<std::uint32_t>(begin);
     item.nameSize = static_cast<std::uint32_t>(size);
     return true;
@@ -190,13 +197,9 @@ class JsonTape::Recorder {
   bool stringValue(Item& item) {
     std::size_t begin = 0;
     std::size_t size = 0;
-    if (!scanString(begin, size)) return false;
-    if (size == kDecoded) {
-      begin = arenaEnd();
-      size = scratch_.size();
-      arena_ += scratch_;
-    } else {
-      // The literal with its quotes is already what the writer prints.
+    if (!recordString(begin, size)) return false;
+    if (begin < in_.size()) {
+      // In the input a string keeps its quotes, which tell it from a literal.
       begin -= 1;
       size += 2;
     }
