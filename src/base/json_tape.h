@@ -53,6 +53,25 @@ class JsonTapeNode {
   const Item* item_;
 };
 
+/// The entry of a recorded value: a key and what the value is, in 16 bytes. Text is addressed
+/// by offsets into the input followed by the arena.
+struct JsonTapeNode::Item {
+  struct Span {
+    std::uint32_t begin = 0;
+    std::uint32_t size = 0;
+  };
+  enum Kind : std::uint32_t { kText, kNumber, kArray, kObject };
+
+  std::uint32_t nameBegin = 0;
+  std::uint32_t nameSize : 30 = 0;
+  std::uint32_t kind : 2 = kText;
+  union {
+    Span text;      // kText: a string, integer or literal
+    double number;  // kNumber
+    Span children;  // kArray, kObject: the range in JsonTape::items_
+  } value{};
+};
+
 /// The record of one document. Members of an object are kept as ParseJson keeps them: in
 /// byte order of their keys, the last of equal keys. Strings that need no unescaping or
 /// repair, integers and literals stay slices of the text, which must outlive the tape.
@@ -93,25 +112,6 @@ class JsonTape {
   std::vector<Item> items_;    // entries of closed containers, each container's contiguous
   std::string arena_;          // unescaped or repaired strings and keys
   std::size_t layoutBytes_ = 0;
-};
-
-/// The entry of a recorded value: a key and what the value is, in 16 bytes. Text is addressed
-/// by offsets into the input followed by the arena.
-struct JsonTapeNode::Item {
-  struct Span {
-    std::uint32_t begin = 0;
-    std::uint32_t size = 0;
-  };
-  enum Kind : std::uint32_t { kText, kNumber, kArray, kObject };
-
-  std::uint32_t nameBegin = 0;
-  std::uint32_t nameSize : 30 = 0;
-  std::uint32_t kind : 2 = kText;
-  union {
-    Span text;      // kText: a string, integer or literal
-    double number;  // kNumber
-    Span children;  // kArray, kObject: the range in JsonTape::items_
-  } value{};
 };
 
 inline JsonKind JsonTapeNode::Kind() const {
