@@ -21,17 +21,6 @@ namespace {
 // Lines longer than this are answered as too long; small, so that the fuzzer meets it.
 constexpr size_t kLineLimit = 4096;
 
-int runInProcess(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-  RunOptions o;
-  o.manifest = kEmbeddedManifest;
-  o.mount = generated::MountModules;
-  o.args = args;
-  o.in = &in;
-  o.out = &out;
-  o.err = &err;
-  return Run(o);
-}
-
 void checkResponse(const nlohmann::json& answer, const std::string& line) {
   fuzz::Check(answer.is_object() && answer.value("jsonrpc", "") == "2.0" && answer.contains("id"),
               "an answer is a JSON-RPC 2.0 response with an id", line);
@@ -48,7 +37,8 @@ mcp::Session& session() {
   static mcp::Tools tools = [] {
     setenv("TELVIO_CONFIG_DIR", fuzz::ScratchDir().c_str(), 1);
     unsetenv("TELVIO_HOST");
-    return mcp::Tools(runInProcess, mcp::ToolsOptions{.program = "telvio"}, log);
+    return mcp::Tools(InProcessRunner(kEmbeddedManifest, generated::MountModules),
+                      mcp::ToolsOptions{.program = "telvio"}, log);
   }();
   static mcp::Session session({"telvio", "0.0.0"}, tools);
   log.str("");

@@ -21,8 +21,15 @@ std::unique_ptr<cli::Command> newMcpCommand(const RunOptions& o, std::string pro
   mcp::CommandOptions m;
   m.program = std::move(program);
   m.version = VersionInfo().version;
-  m.runner = [manifest = o.manifest, mount = o.mount](const std::vector<std::string>& args, std::istream& in,
-                                                      std::ostream& out, std::ostream& err) {
+  m.runner = InProcessRunner(o.manifest, o.mount);
+  return mcp::NewMcpCommand(std::move(m));
+}
+
+}  // namespace
+
+mcp::Runner InProcessRunner(std::string_view manifest, MountFn mount) {
+  return [manifest, mount = std::move(mount)](const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                                              std::ostream& err) {
     RunOptions call;
     call.manifest = manifest;
     call.mount = mount;
@@ -32,10 +39,7 @@ std::unique_ptr<cli::Command> newMcpCommand(const RunOptions& o, std::string pro
     call.err = &err;
     return Run(call);
   };
-  return mcp::NewMcpCommand(std::move(m));
 }
-
-}  // namespace
 
 int Run(const RunOptions& o) {
   std::ostream& err = o.err ? *o.err : std::cerr;

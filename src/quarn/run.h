@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "cli/command.h"
+#include "mcp/runner.h"
 
 namespace quarn {
 
@@ -28,5 +29,10 @@ struct RunOptions {
 
 /// Runs one command and returns the process exit code.
 int Run(const RunOptions& options);
+
+/// Command lines of the program with `manifest` and `mount`, each run in-process by Run with
+/// its own arguments and streams: what the MCP server's tool calls run. The manifest's text
+/// must outlive the runner.
+[[nodiscard]] mcp::Runner InProcessRunner(std::string_view manifest, MountFn mount);
 
 }  // namespace quarn

@@ -10,17 +10,6 @@ extern const std::string_view kEmbeddedManifest;
 
 namespace quarn::testing {
 
-inline mcp::Runner InProcessRunner() {
-  return [](const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    RunOptions o;
-    o.manifest = kEmbeddedManifest;
-    o.mount = generated::MountModules;
-    o.args = args;
-    o.in = &in;
-    o.out = &out;
-    o.err = &err;
-    return Run(o);
-  };
-}
+inline mcp::Runner InProcessRunner() { return quarn::InProcessRunner(kEmbeddedManifest, generated::MountModules); }
 
 }  // namespace quarn::testing
