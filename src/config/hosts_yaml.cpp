@@ -59,7 +59,9 @@ base::Status decodeText(const YAML::Node& node, std::string_view what, std::stri
   if (!isBase64Text(node.Scalar())) return invalid();
   try {
     const YAML::Binary bytes = node.as<YAML::Binary>();
-    out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Binary::data() takes the address of the first byte, which an empty value does not have.
+    if (bytes.size() == 0) out.clear();
+    else out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return {};
   } catch (const YAML::Exception&) {
     return invalid();
