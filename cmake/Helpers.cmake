@@ -18,12 +18,41 @@ function(telvio_add_layer name)
 endfunction()
 
 function(telvio_warnings target)
-  # GCC 12 reports false -Wrestrict (and -Wmaybe-uninitialized) positives inside libstdc++'s
-  # string and std::function code at -O2.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
-                         -Wno-restrict -Wno-maybe-uninitialized)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports false -Wrestrict, -Warray-bounds, -Wstringop-overflow and -Wmaybe-uninitialized
+    # positives inside libstdc++'s string and std::function code once it is inlined.
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-maybe-uninitialized)
+  else()
+    # libstdc++ 12 calls its own deprecated std::get_temporary_buffer from std::stable_sort,
+    # which clang reports at every caller; GCC still reports real deprecations.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
   if(TELVIO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# telvio_test_code(target): how test code is compiled. -O1: the code under test comes from the
+# libraries at the build's own level, while the tests' own code (assertions, matchers, servers)
+# compiles in about half the time of -O3. The heavy third-party headers are parsed once per
+# binary, into a precompiled header: GoogleTest everywhere, httplib and nlohmann/json where the
+# test support library brings them.
+function(telvio_test_code target)
+  telvio_warnings(${target})
+  target_compile_options(${target} PRIVATE -O1)
+  set(headers <gtest/gtest.h> <gmock/gmock.h> <chrono> <filesystem> <functional> <map> <memory> <optional>
+              <string> <string_view> <vector>)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(telvio_test_support IN_LIST links)
+    list(APPEND headers <httplib.h> <nlohmann/json.hpp>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # A precompiled header without its build time in it, so the compiler cache can reuse the
+    # files compiled against it.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
 endfunction()
 
@@ -37,7 +66,7 @@ function(telvio_add_test layer)
   add_executable(${layer}_tests ${sources})
   target_link_libraries(${layer}_tests PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${layer}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  telvio_warnings(${layer}_tests)
+  telvio_test_code(${layer}_tests)
   gtest_discover_tests(${layer}_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TELVIO_BIN=$<TARGET_FILE:telvio>")
   telvio_sanitizer_discovered_environment(${layer}_tests)

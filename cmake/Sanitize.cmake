@@ -4,9 +4,11 @@ set(TELVIO_SANITIZE "" CACHE STRING "Sanitizers to build with, comma-separated (
 
 # Runtime options of every test, inherited by the programs a test starts. Leaks are checked at
 # exit (the default), which the program itself skips by leaving through _Exit: its leaks show in
-# the tests that run it in-process.
+# the tests that run it in-process. Freed memory stays mapped: the allocator's timer for giving it
+# back reads the clock from inside malloc, which the tests' faked clock cannot serve (it loads
+# its own symbols on first use and allocates doing so).
 set(TELVIO_SANITIZER_ENVIRONMENT
-    "ASAN_OPTIONS=set:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "ASAN_OPTIONS=set:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:allocator_release_to_os_interval_ms=-1"
     "UBSAN_OPTIONS=set:print_stacktrace=1:halt_on_error=1")
 
 if(TELVIO_SANITIZE)
@@ -19,6 +21,19 @@ if(TELVIO_SANITIZE)
   list(JOIN telvio_sanitizers "," telvio_sanitize_flag)
   add_compile_options(-fsanitize=${telvio_sanitize_flag} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${telvio_sanitize_flag})
+  # Compiled as sanitizer builds usually are: -O1 keeps the reports' stacks true and compiles in
+  # a fraction of -O3's time; line tables are all a report's stack needs. These follow the build
+  # type's flags, so they win over its -O level.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-O1 -gline-tables-only)
+  else()
+    add_compile_options(-O1 -g1)
+  endif()
+  # The code that arranges the heap, and the tests that bound the address space, step aside
+  # for AddressSanitizer's allocator and shadow memory (clang does not define gcc's macro).
+  if("address" IN_LIST telvio_sanitizers)
+    add_compile_definitions(TELVIO_ADDRESS_SANITIZER=1)
+  endif()
 endif()
 
 # telvio_sanitizer_environment(tests...): the runtime options above for tests added by name.

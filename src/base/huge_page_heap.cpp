@@ -9,7 +9,7 @@
 
 namespace quarn::base {
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TELVIO_ADDRESS_SANITIZER
 
 // AddressSanitizer brings its own allocator: there is no glibc heap to arrange.
 HeapRange ReserveHugePageHeap() { return {}; }

@@ -29,7 +29,7 @@ std::string vmFlagsOf(const char* begin) {
 
 TEST(HugePageHeap, LaterAllocationsComeFromTheMarkedRange) {
   const HeapRange range = ReserveHugePageHeap();
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TELVIO_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer's allocator replaces the heap this arranges";
 #endif
   if (range.empty()) GTEST_SKIP() << "no transparent huge pages here, or the heap cannot grow in place";

@@ -23,18 +23,21 @@ using std::chrono::seconds;
 using After = RawServer::AfterResponse;
 
 constexpr int kDeep = 100000;
+constexpr int kSpeed = 30;
 
 std::string deepArray() { return std::string(kDeep, '[') + std::string(kDeep, ']'); }
 
 class ServerFaults : public ::testing::Test {
  protected:
-  // Runs the program logged in to `url`; the hosts file must come out byte for byte as it went
-  // in, with nothing written beside it.
+  // Runs the program logged in to `url`, on a clock kSpeed times faster than real time; the
+  // hosts file must come out byte for byte as it went in, with nothing written beside it.
   ProcessResult runAgainst(const std::string& url, std::vector<std::string> args, const std::string& input = "") {
     const std::string hosts = url + ":\n  auth_type: bearer\n  oauth_token: e2e-token\n";
     WriteFile(dir_.Join("hosts.yml"), hosts);
     args.insert(args.begin(), TelvioBinary());
-    auto r = RunProcess(args, input, {"TELVIO_CONFIG_DIR=" + dir_.Path(), "TELVIO_HOST=" + url});
+    std::vector<std::string> env = FastClock(kSpeed);
+    env.insert(env.end(), {"TELVIO_CONFIG_DIR=" + dir_.Path(), "TELVIO_HOST=" + url});
+    auto r = RunProcess(args, input, env);
     EXPECT_EQ(ReadFile(dir_.Join("hosts.yml")), hosts) << args[1] << " " << args[2] << " wrote the hosts file";
     std::vector<std::string> entries;
     for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
@@ -79,8 +82,9 @@ TEST_F(ServerFaults, AnswersCutShortOrStalledEndInAClearError) {
     EXPECT_EQ(r.exit_code, 1) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(r.err, "Error: " + message + "\n") << c.name;
-    EXPECT_GE(took, c.at_least) << c.name;
-    EXPECT_LT(took, c.at_least + seconds(10)) << c.name;
+    // On the program's own clock it waited out the limit, and not much longer.
+    EXPECT_GE(took * kSpeed, c.at_least) << c.name;
+    EXPECT_LT(took, c.at_least / kSpeed + seconds(5)) << c.name;
   }
 }
 
@@ -151,8 +155,8 @@ TEST_F(ScriptedServer, RetryAfterValuesThatNameNoWaitFallBackToTheBackoff) {
       << r.err;
   EXPECT_TRUE(r.err.ends_with("\nError: GET " + url("/api/v1/alerts") + ": HTTP 503: {\"e\":4}\n")) << r.err;
   EXPECT_EQ(server_.RequestCount(), 4u);
-  EXPECT_GE(took, seconds(7));
-  EXPECT_LT(took, seconds(20));
+  EXPECT_GE(took * kSpeed, seconds(7));
+  EXPECT_LT(took, seconds(5));
 }
 
 TEST_F(ScriptedServer, InvalidUTF8IsShownReplacedOrEscapedNeverPassedToTheTerminal) {

@@ -21,8 +21,6 @@ McpClient::McpClient(const std::vector<std::string>& argv) {
   in_ = child.in;
   out_ = child.out;
   err_ = child.err;
-  // A server that went away must fail the test, not kill it.
-  signal(SIGPIPE, SIG_IGN);
 }
 
 McpClient::~McpClient() {

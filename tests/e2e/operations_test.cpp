@@ -279,7 +279,7 @@ TEST_F(Operations, AssignmentsThatWouldExhaustTheProgramAreRefused) {
 class BoundedMemory : public Operations {
  protected:
   void SetUp() override {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TELVIO_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, so no bound "
                     "on the address space leaves the program room to start";
 #endif

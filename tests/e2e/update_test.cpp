@@ -55,10 +55,11 @@ class UpdateE2E : public ::testing::Test {
   }
 
   ProcessResult Update(const std::vector<std::string>& args, const std::string& input = "",
-                       const std::string& program = "") {
+                       const std::string& program = "", std::vector<std::string> env = {}) {
     std::vector<std::string> argv{program.empty() ? exe_ : program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv, input, {"TELVIO_GITHUB_API_BASE_URL=" + server_.URL(), "TMPDIR=" + tmp_});
+    env.insert(env.end(), {"TELVIO_GITHUB_API_BASE_URL=" + server_.URL(), "TMPDIR=" + tmp_});
+    return RunProcess(argv, input, env);
   }
 
   // The installed program is the one that was there, and it still runs.
@@ -193,8 +194,8 @@ TEST_F(UpdateE2E, AFailedRenameLeavesTheOldExecutableUntouched) {
 }
 
 TEST_F(UpdateE2E, AStalledDownloadEndsWithinTheTimeLimit) {
+  std::atomic<bool> released{false};  // outlives the server, whose handler reads it
   TestServer stalling;
-  std::atomic<bool> released{false};
   stalling.Routes().Get("/asset", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
       sink.write("partial", 7);
@@ -206,13 +207,16 @@ TEST_F(UpdateE2E, AStalledDownloadEndsWithinTheTimeLimit) {
   stalling.Start();
   server_.Publish("v1.3.0",
                   {{.name = assetName("1.3.0"), .bytes = releaseArchive(), .url = stalling.URL() + "/asset"}});
+  // The program's clock runs 30 times faster than real time: its 30 s limit passes in 1 s.
+  constexpr int kSpeed = 30;
   const auto start = std::chrono::steady_clock::now();
-  const ProcessResult r = Update({"update", "--yes"});
+  const ProcessResult r = Update({"update", "--yes"}, "", "", FastClock(kSpeed));
   const auto took = std::chrono::steady_clock::now() - start;
   released = true;
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Error: download " + assetName("1.3.0") + ": timed out after 30s\n");
-  EXPECT_LT(took, std::chrono::seconds(35));
+  EXPECT_GE(took * kSpeed, std::chrono::seconds(30));
+  EXPECT_LT(took, std::chrono::seconds(6));
   ExpectOldProgramIntact("stalled");
 }
 

@@ -97,8 +97,8 @@ TEST_F(DownloadTest, EveryFailureLeavesNoFileBehind) {
 }
 
 TEST_F(DownloadTest, AStalledServerEndsWithTheDeadline) {
+  std::atomic<bool> done{false};  // outlives the server, whose handler reads it
   TestServer server;
-  std::atomic<bool> done{false};
   server.Routes().Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
       sink.write("abc", 3);

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -40,8 +42,20 @@ PipedChild SpawnPiped(const std::vector<std::string>& argv, const std::vector<st
   for (auto& s : argv_copy) args.push_back(s.data());
   args.push_back(nullptr);
 
+  // A child that exits before reading its input must fail the test, not kill it with SIGPIPE;
+  // the child itself starts with the default disposition, as from a shell.
+  signal(SIGPIPE, SIG_IGN);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
@@ -96,6 +110,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   waitpid(child.pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::vector<std::string> FastClock(int speed) {
+  // The thread-safe variant (libcurl may resolve names on a thread of its own), in the
+  // multiarch directory of this machine.
+  for (const auto& arch : std::filesystem::directory_iterator("/usr/lib")) {
+    const auto library = arch.path() / "faketime" / "libfaketimeMT.so.1";
+    if (access(library.c_str(), R_OK) == 0) {
+      return {"LD_PRELOAD=" + library.string(), "FAKETIME=+0 x" + std::to_string(speed)};
+    }
+  }
+  throw std::runtime_error("libfaketime is not installed: run scripts/bootstrap");
 }
 
 std::string TelvioBinary() {

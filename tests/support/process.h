@@ -30,6 +30,11 @@ PipedChild SpawnPiped(const std::vector<std::string>& argv, const std::vector<st
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& env_overrides = {});
 
+/// Environment entries ("NAME=value") that run a child on clocks `speed` times faster than real
+/// time: its clocks, sleeps and waits (libfaketime, which scripts/bootstrap installs), so a limit
+/// of 30 s passes in 30/speed s. Throws when the library is not installed.
+std::vector<std::string> FastClock(int speed);
+
 /// The built program (from TELVIO_BIN).
 std::string TelvioBinary();
 

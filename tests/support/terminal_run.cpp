@@ -50,6 +50,7 @@ TerminalRun::TerminalRun(std::vector<std::string> args, const std::vector<std::s
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(master_);
+    signal(SIGPIPE, SIG_DFL);  // the test process may ignore it
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
