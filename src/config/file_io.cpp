@@ -52,11 +52,16 @@ base::Status writeAll(int fd, const std::string& data, const std::string& name) 
 }  // namespace
 
 base::Result<std::optional<std::string>> ReadWholeFile(const std::string& path) {
-  FileDescriptor f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Non-blocking, so that a named pipe in the file's place is refused instead of waiting
+  // for a writer; it has no effect on a regular file.
+  FileDescriptor f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) {
     if (errno == ENOENT) return std::optional<std::string>();
     return base::Fail(OSError("open", path, errno));
   }
+  struct stat st{};
+  if (::fstat(f.fd, &st) != 0) return base::Fail(OSError("read", path, errno));
+  if (!S_ISREG(st.st_mode)) return base::Fail("read " + path + ": not a regular file");
   std::string data;
   char buf[8192];
   for (;;) {

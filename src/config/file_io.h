@@ -9,7 +9,8 @@
 
 namespace quarn::config {
 
-/// The whole file; nullopt when it does not exist. Other failures: "open ..." or "read ...".
+/// The whole file; nullopt when it does not exist. Other failures: "open ..." or "read ...",
+/// also "read PATH: not a regular file" for a pipe, device or directory in its place.
 base::Result<std::optional<std::string>> ReadWholeFile(const std::string& path);
 
 /// Creates `dir` and its missing parents with permission 0700; existing directories keep

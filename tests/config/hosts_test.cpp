@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,25 @@ TEST_F(HostsFile, UnparsableFileIsReportedAndLeftAlone) {
     ASSERT_FALSE(hosts) << doc;
     EXPECT_TRUE(hosts.error().Message().starts_with("parse " + path_ + ": ")) << hosts.error().Message();
     EXPECT_EQ(ReadFile(path_), doc);
+  }
+}
+
+TEST_F(HostsFile, APipeDeviceOrDirectoryInItsPlaceIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"named pipe", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }},
+      {"link to a device", [&] { fs::create_symlink("/dev/null", path_); }},
+      {"directory", [&] { fs::create_directory(path_); }},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    auto hosts = LoadHosts(testing::TelvioCLI());
+    ASSERT_FALSE(hosts) << c.what;
+    EXPECT_EQ(hosts.error().Message(), "read " + path_ + ": not a regular file") << c.what;
+    fs::remove(path_);
   }
 }
 
