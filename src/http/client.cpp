@@ -1,6 +1,8 @@
 #include "http/client.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "base/json.h"
 #include "base/percent_encoding.h"
@@ -113,7 +115,10 @@ base::Result<RawResult> doRawFullOnce(const Context& ctx, const Request& req, co
   if (resp->status_code >= 200 && resp->status_code <= 299) {
     return RawResult{std::move(resp->body), resp->status_code, std::move(resp->header), std::move(resp->url)};
   }
-  auto failure = base::Error::Make<HTTPError>(req.method, req.url, resp->status_code, std::move(resp->body));
+  // The error's body is shown (message, JSON envelope, tool result): a credential the server
+  // echoes is masked in it before anything can show it.
+  auto failure = base::Error::Make<HTTPError>(req.method, req.url, resp->status_code,
+                                              maskSecrets(resp->body, SecretsOf(options)));
   if (resp->gave_up.empty()) return base::Fail(std::move(failure));
   return base::Fail(base::Error::Wrap(failure.Message() + "; " + resp->gave_up, failure));
 }
@@ -146,6 +151,12 @@ base::Result<RawResult> exchange(const Context& ctx, const ResolvedRequest& reso
 }
 
 }  // namespace
+
+std::vector<std::string> SecretsOf(const HostOptions& options) {
+  std::vector<std::string> all = options.secrets;
+  if (options.auth) std::ranges::move(options.auth->Secrets(), std::back_inserter(all));
+  return all;
+}
 
 base::Result<std::string> BaseURL(std::string_view hostname) {
   std::string_view host = base::TrimSpace(hostname);

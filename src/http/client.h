@@ -43,7 +43,12 @@ struct HostOptions {
   SleepFunc sleep;  ///< retry waits; empty = sleep on this thread (tests inject a recorder)
   std::ostream* err = nullptr;  ///< the command's error stream: trace, retry lines, progress; nullptr: none
   int err_fd = -1;  ///< the descriptor `err` writes to when known (progress lines want a terminal); -1: unknown
+  std::vector<std::string> secrets;  ///< stored credential values besides auth's own, masked in server text shown
 };
+
+/// The values masked wherever the exchange shows server text (errors, traces): `auth`'s
+/// secrets and `secrets`.
+std::vector<std::string> SecretsOf(const HostOptions& options);
 
 /// No body, raw bytes (sent as they are, with Content-Type application/json), a form (sent
 /// as application/x-www-form-urlencoded with keys in byte order), or a JSON value (sent

@@ -77,7 +77,7 @@ Client HTTPClient(const HostOptions& options) {
   }
   std::string credential_header = options.auth ? options.auth->HeaderName() : std::string();
   if (options.debug && options.err != nullptr) {
-    chain = std::make_shared<debugTransport>(std::move(chain), credential_header, *options.err);
+    chain = std::make_shared<debugTransport>(std::move(chain), credential_header, SecretsOf(options), *options.err);
   }
   const auto timeout = options.timeout.count() == 0 ? std::chrono::nanoseconds(std::chrono::seconds(30))
                                                      : options.timeout;

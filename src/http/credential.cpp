@@ -52,4 +52,6 @@ base::Status BasicAuth::Apply(Request& req) const {
   return {};
 }
 
+std::vector<std::string> BasicAuth::Secrets() const { return {password_, base64(username_ + ":" + password_)}; }
+
 }  // namespace quarn::http

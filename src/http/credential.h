@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "http/transport.h"
@@ -19,6 +20,9 @@ class Authenticator {
   /// The canonical name of the header the credential travels in. Traces mask it and
   /// redirects to another host drop it.
   [[nodiscard]] virtual std::string HeaderName() const = 0;
+  /// The secret values the credential puts on the wire, masked wherever server text is shown
+  /// (a server may echo them back).
+  [[nodiscard]] virtual std::vector<std::string> Secrets() const = 0;
 };
 
 using AuthenticatorPtr = std::shared_ptr<const Authenticator>;
@@ -29,6 +33,7 @@ class BearerAuth final : public Authenticator {
   explicit BearerAuth(std::string token) : token_(std::move(token)) {}
   base::Status Apply(Request& req) const override;
   [[nodiscard]] std::string HeaderName() const override { return "Authorization"; }
+  [[nodiscard]] std::vector<std::string> Secrets() const override { return {token_}; }
   [[nodiscard]] const std::string& Token() const { return token_; }
 
  private:
@@ -42,6 +47,7 @@ class APIKeyAuth final : public Authenticator {
   APIKeyAuth(std::string key, std::string header);
   base::Status Apply(Request& req) const override;
   [[nodiscard]] std::string HeaderName() const override { return header_; }
+  [[nodiscard]] std::vector<std::string> Secrets() const override { return {key_}; }
   [[nodiscard]] const std::string& Key() const { return key_; }
 
  private:
@@ -56,6 +62,8 @@ class BasicAuth final : public Authenticator {
       : username_(std::move(username)), password_(std::move(password)) {}
   base::Status Apply(Request& req) const override;
   [[nodiscard]] std::string HeaderName() const override { return "Authorization"; }
+  /// The password, and the encoded pair the header carries.
+  [[nodiscard]] std::vector<std::string> Secrets() const override;
   [[nodiscard]] const std::string& Username() const { return username_; }
   [[nodiscard]] const std::string& Password() const { return password_; }
 

@@ -179,4 +179,26 @@ std::map<std::string, std::string> redactHeaders(const Header& header, std::stri
   return out;
 }
 
+std::string maskSecrets(std::string_view text, const std::vector<std::string>& secrets) {
+  std::vector<std::string> forms;
+  for (const auto& secret : secrets) {
+    if (secret.size() < kMinMaskedSecret) continue;
+    forms.push_back(secret);
+    std::string in_json;
+    for (char c : secret) {
+      if (c == '"' || c == '\\') in_json += '\\';
+      in_json += c;
+    }
+    if (in_json != secret) forms.push_back(std::move(in_json));
+  }
+  std::ranges::sort(forms, [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  std::string out(text);
+  for (const auto& form : forms) {
+    for (size_t at = out.find(form); at != std::string::npos; at = out.find(form, at + kRedacted.size())) {
+      out.replace(at, form.size(), kRedacted);
+    }
+  }
+  return out;
+}
+
 }  // namespace quarn::http

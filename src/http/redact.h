@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "http/transport.h"
 
@@ -40,6 +41,15 @@ std::string redactDebugText(std::string_view text);
 /// "***" (token=***), and so the name=value pairs of its fragment, so that a trace or dry
 /// run line never shows them.
 std::string redactURLQuery(std::string_view url);
+
+/// Values shorter than this are not looked for: masking every "k" of a text would leave
+/// nothing readable, and so short a secret is no secret.
+inline constexpr size_t kMinMaskedSecret = 6;
+
+/// `text` with every occurrence of each value of `secrets` of at least kMinMaskedSecret
+/// bytes, as it is or written inside a JSON string, replaced by "***": the stored credential
+/// that a server echoes is masked whatever name it comes under. Longer values go first.
+std::string maskSecrets(std::string_view text, const std::vector<std::string>& secrets);
 
 /// Whether a header is shown masked: its name is sensitive, or it is the header that
 /// carries the exchange's credential (`credential_header`, may be empty).

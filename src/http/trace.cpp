@@ -10,9 +10,9 @@ namespace quarn::http {
 namespace {
 
 void writeHeaders(std::ostream& out, std::string_view prefix, const Header& header,
-                  std::string_view credential_header) {
+                  std::string_view credential_header, const std::vector<std::string>& secrets) {
   for (const auto& [name, shown] : redactHeaders(header, credential_header)) {
-    out << prefix << ' ' << name << ": " << base::EscapeControls(shown) << '\n';
+    out << prefix << ' ' << name << ": " << base::EscapeControls(maskSecrets(shown, secrets)) << '\n';
   }
 }
 
@@ -20,10 +20,10 @@ void writeHeaders(std::ostream& out, std::string_view prefix, const Header& head
 // would no longer parse as JSON and would keep its secret members. The body itself is not
 // touched.
 void traceBody(std::ostream& out, std::string_view prefix, const Header& header, std::string_view body,
-               size_t limit) {
+               size_t limit, const std::vector<std::string>& secrets) {
   const std::string content_type = header.Get("Content-Type");
   if (body.empty() || !isTextContent(content_type)) return;
-  const std::string masked = redactDebugBody(content_type, body);
+  const std::string masked = maskSecrets(redactDebugBody(content_type, body), secrets);
   dumpBody(out, prefix, std::string_view(masked).substr(0, limit + 1), limit);
 }
 
@@ -32,8 +32,8 @@ void traceBody(std::ostream& out, std::string_view prefix, const Header& header,
 base::Result<Response> debugTransport::RoundTrip(const Context& ctx, const Request& req) {
   std::ostream& out = *out_;
   out << "> " << req.method << ' ' << redactURLQuery(req.url) << '\n';
-  writeHeaders(out, ">", req.header, credential_header_);
-  if (req.body) traceBody(out, ">", req.header, *req.body, kRequestBodyPeek);
+  writeHeaders(out, ">", req.header, credential_header_, secrets_);
+  if (req.body) traceBody(out, ">", req.header, *req.body, kRequestBodyPeek, secrets_);
   out << '\n';
   out.flush();
 
@@ -47,8 +47,8 @@ base::Result<Response> debugTransport::RoundTrip(const Context& ctx, const Reque
   }
   auto elapsed = resp->headers_at.value_or(std::chrono::steady_clock::now()) - start;
   out << "< " << base::EscapeControls(resp->status) << " (" << base::FormatDuration(elapsed) << ")\n";
-  writeHeaders(out, "<", resp->header, credential_header_);
-  traceBody(out, "<", resp->header, resp->body, kResponseBodyPeek);
+  writeHeaders(out, "<", resp->header, credential_header_, secrets_);
+  traceBody(out, "<", resp->header, resp->body, kResponseBodyPeek, secrets_);
   out << '\n';
   out.flush();
   return resp;

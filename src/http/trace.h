@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "http/transport.h"
 
@@ -23,15 +24,21 @@ inline constexpr size_t kResponseBodyPeek = 4096;
 class debugTransport final : public Transport {
  public:
   /// `credential_header` is the header carrying the exchange's credential (masked
-  /// whatever its name); `out` is the trace sink (standard error in the program).
-  debugTransport(std::shared_ptr<Transport> inner, std::string credential_header, std::ostream& out)
-      : inner_(std::move(inner)), credential_header_(std::move(credential_header)), out_(&out) {}
+  /// whatever its name); `secrets` are values masked wherever they appear in headers and
+  /// bodies; `out` is the trace sink (standard error in the program).
+  debugTransport(std::shared_ptr<Transport> inner, std::string credential_header, std::vector<std::string> secrets,
+                 std::ostream& out)
+      : inner_(std::move(inner)),
+        credential_header_(std::move(credential_header)),
+        secrets_(std::move(secrets)),
+        out_(&out) {}
 
   base::Result<Response> RoundTrip(const Context& ctx, const Request& req) override;
 
  private:
   std::shared_ptr<Transport> inner_;
   std::string credential_header_;
+  std::vector<std::string> secrets_;
   std::ostream* out_;
 };
 

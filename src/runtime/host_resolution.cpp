@@ -13,9 +13,12 @@
 namespace quarn::runtime {
 namespace {
 
-// A 401 can be answered with a refresh only when the manifest names a refresh path and the
-// entry holds a refresh token; the callback remembers the token in use to spot other writers.
-void attachRefresh(LoadedHost& out, const RunContext& run, const config::HostEntry& entry, bool allow_refresh) {
+// What the stored entry adds to the credential: its secret values, masked in whatever server
+// text is shown (the refresh token among them, which the credential does not carry), and the
+// refresh after a 401, possible only when the manifest names a refresh path and the entry holds
+// a refresh token; the callback remembers the token in use to spot other writers.
+void attachStoredCredential(LoadedHost& out, const RunContext& run, const config::HostEntry& entry, bool allow_refresh) {
+  out.options.secrets = {entry.oauth_token, entry.oauth_refresh_token, entry.api_key, entry.basic_password};
   const auto& login = run.manifest->auth.login;
   if (!allow_refresh || !login || login->refresh_path.empty() || entry.oauth_refresh_token.empty()) return;
   out.options.refresh_auth = refreshAuthFunc(run.manifest, out.host, entry.oauth_token, out.options.insecure);
@@ -71,7 +74,7 @@ base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, co
   LoadedHost out{*host, {}};
   out.options.auth = std::move(*auth);
   out.options.insecure = insecure;
-  attachRefresh(out, run, entry, allow_refresh);
+  attachStoredCredential(out, run, entry, allow_refresh);
   return out;
 }
 
@@ -101,7 +104,7 @@ base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd,
 
   out.options.auth = std::move(*auth);
   out.options.insecure = insecure;
-  attachRefresh(out, run, entry, allow_refresh);
+  attachStoredCredential(out, run, entry, allow_refresh);
   return out;
 }
 

@@ -114,6 +114,7 @@ base::Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, const 
   http::HostOptions options;
   options.insecure = insecure;
   options.timeout = seconds(10);
+  options.secrets = {stored->oauth_refresh_token, stored->oauth_token};
   nlohmann::json body = {{"refresh_token", stored->oauth_refresh_token}};
   auto answer = http::DoRaw(ctx, host, "POST", path, body, options);
   if (!answer) return std::unexpected(answer.error());

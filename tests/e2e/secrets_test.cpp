@@ -27,7 +27,8 @@ struct Credential {
 };
 
 const Credential kCredentials[] = {
-    {"bearer", "  auth_type: bearer\n  oauth_token: tok-Zq8-bearer\n", {"tok-Zq8-bearer"}, "Authorization"},
+    {"bearer", "  auth_type: bearer\n  oauth_token: tok-Zq8-bearer\n  oauth_refresh_token: ref-Zq8-bearer\n",
+     {"tok-Zq8-bearer", "ref-Zq8-bearer"}, "Authorization"},
     {"apikey", "  auth_type: apikey\n  api_key: key-Zq8-apikey\n  api_key_header: X-Tenant-Key\n", {"key-Zq8-apikey"},
      "X-Tenant-Key"},
     {"basic", "  auth_type: basic\n  basic_user: ada\n  basic_password: pw-Zq8-basic\n",
@@ -91,6 +92,15 @@ class Secrets : public ::testing::Test {
     r.Get("/api/v1/channels/denied", [this](const httplib::Request&, httplib::Response& res) {
       res.status = 401;
       res.set_content(R"({"message":"expired","token":")" + secret() + R"("})", "application/json");
+    });
+    // A hostile or careless server repeats every stored secret under names that say nothing.
+    r.Get("/api/v1/channels/echoed", [this](const httplib::Request&, httplib::Response& res) {
+      res.status = 401;
+      std::string all;
+      for (const auto& s : current_->secrets) all += " [" + s + "]";
+      res.set_header("X-Echo", all);
+      res.set_content(R"({"message":"not accepted:)" + all + R"(","detail":")" + secret() + R"("})",
+                      "application/json");
     });
     // Requests during which the program is still running: its argument list is read then.
     const auto watched = [this](const httplib::Request&, httplib::Response& res) {
@@ -169,6 +179,21 @@ TEST_F(Secrets, ErrorMessagesMaskWhatTheServerEchoes) {
   auto plain = run({"channels", "get-channel-by-id", "--id", "denied"});
   EXPECT_EQ(plain.err, "Error: GET " + server_.URL() +
                            "/api/v1/channels/denied: HTTP 401: {\"message\":\"expired\",\"token\":\"***\"}\n");
+}
+
+TEST_F(Secrets, StoredSecretsEchoedUnderAnyNameAreMaskedWhereverServerTextShows) {
+  for (const Credential& c : kCredentials) {
+    current_ = &c;
+    for (const auto& extra : std::vector<std::vector<std::string>>{{}, {"-o", "json"}, {"--debug"}}) {
+      std::vector<std::string> args = {"channels", "get-channel-by-id", "--id", "echoed"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      auto r = run(args);
+      const std::string what = std::string(c.type) + (extra.empty() ? "" : " " + extra[0]);
+      EXPECT_EQ(r.exit_code, 3) << what << ": " << r.err;
+      EXPECT_NE(r.err.find("not accepted: [***]"), std::string::npos) << what << ": " << r.err;
+      expectNoSecret(r.out + r.err, what);
+    }
+  }
 }
 
 TEST_F(Secrets, ADryRunShowsNoCredentialOrSecretBodyValue) {

@@ -136,6 +136,7 @@ TEST(ResolveRequest, CredentialErrorsAreWrapped) {
   struct FailingAuth : Authenticator {
     base::Status Apply(Request&) const override { return base::Fail("no key"); }
     std::string HeaderName() const override { return "X-Key"; }
+    std::vector<std::string> Secrets() const override { return {}; }
   };
   HostOptions o;
   o.auth = std::make_shared<FailingAuth>();

@@ -87,6 +87,24 @@ TEST(RedactURLQuery, SensitiveParameterValuesAreMasked) {
   for (const auto& c : cases) EXPECT_EQ(redactURLQuery(c.url), c.want) << c.url;
 }
 
+TEST(MaskSecrets, EveryOccurrenceAsItIsOrInsideJSONText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> secrets;
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"plain, twice", {"tok-123456"}, "bad tok-123456 (tok-123456)", "bad *** (***)"},
+      {"escaped in JSON", {R"(pa"ss\word)"}, R"({"m":"pa\"ss\\word"})", R"({"m":"***"})"},
+      {"the longer first", {"abcdef", "abcdefgh"}, "abcdefgh abcdef", "*** ***"},
+      {"too short to look for", {"k", "12345"}, "key 12345", "key 12345"},
+      {"empty ones ignored", {"", "secret"}, "a secret", "a ***"},
+      {"nothing to mask", {}, "text", "text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(maskSecrets(c.text, c.secrets), c.want) << c.name;
+}
+
 TEST(RedactHeaders, SensitiveNamesAndTheCredentialHeader) {
   Header h;
   h.Set("Accept", "application/json");
