@@ -65,4 +65,12 @@ std::optional<std::string> UnescapeQueryComponent(std::string_view s) {
   return out;
 }
 
+std::string_view BrokenEscape(std::string_view s) {
+  for (size_t at = s.find('%'); at != std::string_view::npos; at = s.find('%', at + 1)) {
+    const bool whole = at + 2 < s.size() && HexDigitValue(s[at + 1]) >= 0 && HexDigitValue(s[at + 2]) >= 0;
+    if (!whole) return s.substr(at, 3);
+  }
+  return {};
+}
+
 }  // namespace quarn::base

@@ -14,5 +14,8 @@ namespace quarn::base {
 [[nodiscard]] std::string EscapeQueryComponent(std::string_view s);
 /// The inverse of EscapeQueryComponent; nullopt for a broken escape.
 [[nodiscard]] std::optional<std::string> UnescapeQueryComponent(std::string_view s);
+/// The first "%" of `s` not followed by two hex digits, with the (at most two) bytes after
+/// it; empty when every escape is whole.
+[[nodiscard]] std::string_view BrokenEscape(std::string_view s);
 
 }  // namespace quarn::base

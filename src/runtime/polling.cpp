@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/percent_encoding.h"
 #include "base/text.h"
 #include "http/url.h"
 #include "runtime/progress.h"
@@ -30,12 +31,19 @@ bool otherScheme(std::string_view ref) {
 
 // The URL to GET for `location`, resolved against the request that returned it, and only
 // on the host's own origin: a status URL never takes the credential to another server.
+// The URL parser passes a broken escape on as it is, so it is checked here.
 base::Result<std::string> pollTarget(const std::string& origin, const std::string& from, const std::string& location) {
+  const auto unreadable = [&](const std::string& reason) {
+    return Fail(base::Error::Prefix("parse polling location",
+                                    base::Error::New("parse " + base::Quote(location) + ": " + reason)));
+  };
   auto url = http::ResolveReference(from, location);
   if (!url) {
     if (otherScheme(location)) return Fail("cross-host polling location " + base::Quote(location));
-    return Fail(base::Error::Prefix("parse polling location", base::Error::New("parse " + base::Quote(location) + ": " +
-                                                                              url.error().Message())));
+    return unreadable(url.error().Message());
+  }
+  if (auto broken = base::BrokenEscape(location); !broken.empty()) {
+    return unreadable("invalid escape " + base::Quote(broken));
   }
   if (http::URLOrigin(*url) != origin) return Fail("cross-host polling location " + base::Quote(location));
   return url;

@@ -253,6 +253,9 @@ TEST(PollUntilDone, UnreadableLocationsAndHosts) {
       {"example.com", "https://example.com:x/ops",
        R"(parse polling location: parse "https://example.com:x/ops": port number was not a decimal number between 0 and 65535)"},
       {"example.com", "https://[::1/ops", R"(parse polling location: parse "https://[::1/ops": bad IPv6 address)"},
+      {"example.com", "/ops/%zz", R"(parse polling location: parse "/ops/%zz": invalid escape "%zz")"},
+      {"example.com", "/ops/1?next=%2", R"(parse polling location: parse "/ops/1?next=%2": invalid escape "%2")"},
+      {"example.com", "/ops/%", R"(parse polling location: parse "/ops/%": invalid escape "%")"},
   };
   for (const Case& c : cases) {
     auto transport = std::make_shared<RecordingTransport>();
