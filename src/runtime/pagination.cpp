@@ -102,6 +102,13 @@ base::Result<bool> advance(const operation::PaginationHint& hint, const std::str
   return false;
 }
 
+// "1 GiB", "512 MiB", or bytes for a budget under a MiB.
+std::string budgetText(size_t bytes) {
+  if (bytes >= (size_t{1} << 30) && bytes % (size_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  if (bytes >= (size_t{1} << 20)) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
@@ -124,7 +131,7 @@ base::Result<std::string> PaginateAll(const http::Context& ctx, const std::strin
   // Each page's items are kept as one compact text, joined by commas: the merged document
   // then takes about the size of the data, not the several times that of parsed values.
   std::vector<std::string> pages;
-  size_t items = 0;
+  size_t items = 0, held = 0;
   int fetched = 0;
   try {
     for (int page = 1; page <= budget; ++page) {
@@ -137,6 +144,12 @@ base::Result<std::string> PaginateAll(const http::Context& ctx, const std::strin
       if (found.empty()) break;
       items += found.size();
       pages.push_back(joinReleasing("", found, ""));
+      held += pages.back().size();
+      if (held > hooks.memory_budget) {
+        return Fail("the items of " + std::to_string(fetched) + (fetched == 1 ? " page" : " pages") +
+                    " take more than the " + budgetText(hooks.memory_budget) +
+                    " --all holds in memory (fetch fewer with --max-pages)");
+      }
       auto more = advance(hint, target, *bytes, items, path, current);
       if (!more) return Fail(more.error());
       if (!*more) break;

@@ -17,12 +17,16 @@ class ProgressSink;
 
 /// Pages fetched when the caller's budget is 0 or less.
 inline constexpr int kDefaultMaxPages = 100;
+/// The most bytes of items --all holds before it writes them: past it paging stops with an
+/// error rather than let the machine swap or the allocator fail.
+inline constexpr size_t kPagingMemoryBudget = size_t{1} << 30;
 
 /// Seams of PaginateAll; the defaults are the real ones.
 struct PaginateHooks {
   /// Receives "fetching page N, M items so far"; nullptr: options.err when standard
   /// error is a terminal. No progress at all when options.debug is set.
   ProgressSink* progress = nullptr;
+  size_t memory_budget = kPagingMemoryBudget;
 };
 
 /// Fetches pages one after another by the hint's strategy ("offset", "cursor",
@@ -32,9 +36,10 @@ struct PaginateHooks {
 /// Returns the items of all pages as compact JSON: an array, or an object holding it at
 /// `list_path`; null in place of the array when no page had items. A failed page returns
 /// its error unchanged (an HTTPError for a non-2xx status); so do the errors of setBodyParam
-/// and of placing the array at `list_path`. Pages read from their text and items kept as
-/// text hold memory near the size of the data; when even that runs out, fails with "pages
-/// too large to hold in memory after N fetched (fetch fewer with --max-pages)".
+/// and of placing the array at `list_path`. Items are kept as text, near the size of the
+/// data; past the memory budget, fails with "the items of N pages take more than the 1 GiB
+/// --all holds in memory (fetch fewer with --max-pages)", and when memory runs out before
+/// it, with "pages too large to hold in memory after N fetched (fetch fewer with --max-pages)".
 base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
                                       const std::string& target, const http::RequestPayload& body,
                                       const std::string& list_path, int max_pages, const http::HostOptions& options,

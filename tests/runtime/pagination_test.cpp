@@ -104,6 +104,31 @@ TEST_F(PaginateTest, PageBudgetStopsSilently) {
   }
 }
 
+TEST_F(PaginateTest, ItemsPastTheMemoryBudgetStopPagingWithAnError) {
+  server_.Routes().Get("/items", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"(["0123456789","0123456789"])", "application/json");
+  });
+  server_.Start();
+  struct Case {
+    size_t budget;
+    const char* want;
+    size_t want_requests;
+  };
+  const Case cases[] = {
+      {60, "the items of 3 pages take more than the 60 bytes --all holds in memory (fetch fewer with --max-pages)", 3},
+      {10, "the items of 1 page take more than the 10 bytes --all holds in memory (fetch fewer with --max-pages)", 1},
+  };
+  for (const auto& c : cases) {
+    const size_t before = server_.RequestCount();
+    PaginateHooks hooks{&sink_};
+    hooks.memory_budget = c.budget;
+    auto merged = PaginateAll(kCtx, server_.URL(), "GET", "/items", {}, "", 0, options_, kOffset, hooks);
+    ASSERT_FALSE(merged) << c.budget;
+    EXPECT_EQ(merged.error().Message(), c.want);
+    EXPECT_EQ(server_.RequestCount() - before, c.want_requests) << c.budget;
+  }
+}
+
 TEST_F(PaginateTest, CursorWithoutTokenFieldFetchesOnePage) {
   server_.Routes().Get("/metrics", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"data":{"metrics":[{"n":"a"}],"nextCursor":"2"}})", "application/json");
