@@ -38,16 +38,21 @@ enum class Verdict { kInstall, kReplace, kUnchanged, kConflict };
 struct Classification {
   Verdict verdict;
   std::string reason;
+  LinkHop link;  ///< for "symlink-outside-scope": the link out of the scope's root
 };
 
-// What writing would do at `target`. Only this application's own copies are replaced
-// without --force; a symbolic link is never written through or replaced without it.
-Classification classify(const std::string& target, const std::string& app_id, const std::string& hash, bool force) {
+// What writing would do at the group's target. Only this application's own copies are
+// replaced without --force; a symbolic link is never written through or replaced without it,
+// nor is anything written where a link on the way leads out of the scope's root.
+Classification classify(const TargetGroup& group, const std::string& app_id, const std::string& hash, bool force) {
+  const std::string& target = group.target_dir;
   const MetadataRead found = readMetadata(target);
   const bool link = isSymlink(target);
-  if (!found.exists && !link) return {Verdict::kInstall, ""};
   const bool ours = found.parsed && found.metadata.app_id == app_id;
   if (ours && found.metadata.hash == hash) return {Verdict::kUnchanged, "unchanged"};
+  // Checked before what is at the target: the user has to see where the path leads first.
+  if (group.leaves_scope && !force) return {Verdict::kConflict, "symlink-outside-scope", *group.leaves_scope};
+  if (!found.exists && !link) return {Verdict::kInstall, ""};
   const char* conflict = link ? "symlink" : !found.parsed ? "unmanaged" : !ours ? "owner-mismatch" : nullptr;
   if (conflict == nullptr || force) return {Verdict::kReplace, ""};
   return {Verdict::kConflict, conflict};
@@ -84,21 +89,25 @@ Result<InstallReport> installOrPlan(const InstallOptions& o, bool write) {
   InstallReport report = emptyInstallReport(std::move(targets->errors));
   for (const TargetGroup& group : targets->groups) {
     TargetResult row = targetResult(group);
-    const Classification c = classify(group.target_dir, o.app_id, *hash, o.force);
+    const Classification c = classify(group, o.app_id, *hash, o.force);
     switch (c.verdict) {
       case Verdict::kInstall:
         if (write) QUARN_TRY(copyManagedSkill(disk, group.target_dir, bundle->files, metadata, stampNow()));
         report.installed.push_back(std::move(row));
         break;
       case Verdict::kReplace:
-        if (write) QUARN_TRY(replaceManagedSkill(disk, group.target_dir, bundle->files, metadata, stampNow()));
+        if (write) {
+          auto left = replaceManagedSkill(disk, group.target_dir, bundle->files, metadata, stampNow());
+          if (!left) return std::unexpected(left.error());
+          if (*left) report.left_behind.push_back({row, (*left)->path, (*left)->cause.Message()});
+        }
         report.updated.push_back(std::move(row));
         break;
       case Verdict::kUnchanged:
         report.unchanged.push_back({std::move(row), c.reason});
         break;
       case Verdict::kConflict:
-        report.conflicts.push_back({std::move(row), c.reason});
+        report.conflicts.push_back({std::move(row), c.reason, c.link.link, c.link.points_to});
         break;
     }
   }
@@ -182,6 +191,7 @@ Result<InstallResult> RunBundledSkillInstall(InstallOptions o) {
   }
   auto written = InstallBundledSkill(pass);
   if (!written) return std::unexpected(written.error());
+  renderLeftBehind(o.err != nullptr ? *o.err : out, *written);
   r.result = std::move(*written);
   return r;
 }

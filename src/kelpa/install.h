@@ -33,7 +33,7 @@ struct InstallOptions {
   bool prompt_scope = false;    ///< ask for the scope when it was not given
   std::istream* in = nullptr;   ///< answers; null: none (end of input at once)
   std::ostream* out = nullptr;  ///< prompts, reasons and the summary; required
-  std::ostream* err = nullptr;  ///< carried, never written to
+  std::ostream* err = nullptr;  ///< warnings about a finished install; null: they go to `out`
   Disk* disk = nullptr;         ///< the writes; null for the real file system
 };
 
@@ -47,8 +47,9 @@ struct InstallResult {
 };
 
 /// Runs one installation. Reasons of a failed selection, the prompts and the summary go to
-/// `out`. Fails with the registry's error, a read error on `in`, or the first file-system
-/// error while writing; everything else is reported in the result.
+/// `out`, and a warning for each old copy left behind to `err`. Fails with the registry's
+/// error, a read error on `in`, or the first file-system error while writing; everything
+/// else is reported in the result.
 [[nodiscard]] quarn::base::Result<InstallResult> RunBundledSkillInstall(InstallOptions options);
 
 /// The planning pass: what writing would do, with nothing written.

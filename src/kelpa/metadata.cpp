@@ -2,8 +2,8 @@
 
 #include "base/json.h"
 #include "base/path.h"
-#include "base/read_file.h"
 #include "kelpa/host_paths.h"
+#include "kelpa/small_file.h"
 
 namespace kelpa {
 namespace {
@@ -46,7 +46,7 @@ MetadataRead readMetadata(const std::string& dir) {
   MetadataRead out;
   out.exists = exists(dir);
   if (!out.exists) return out;
-  auto text = quarn::base::ReadFile(quarn::base::JoinPath({dir, kMetadataFile}));
+  auto text = readSmallRegularFile(quarn::base::JoinPath({dir, kMetadataFile}), kMetadataSizeLimit);
   if (!text) return out;
   auto doc = quarn::base::ParseJson(*text);
   out.parsed = doc && decode(*doc, out.metadata);

@@ -1,6 +1,7 @@
 // The ownership file (".kelpa.json") inside every installed skill directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -11,6 +12,8 @@
 namespace kelpa {
 
 inline constexpr const char* kMetadataFile = ".kelpa.json";
+/// A metadata file larger than this is not ours: what the program writes is a few hundred bytes.
+inline constexpr size_t kMetadataSizeLimit = 64 * 1024;
 
 struct Metadata {
   int64_t schema_version = 0;
@@ -33,7 +36,9 @@ struct MetadataRead {
 
 /// The metadata of the directory at `dir`. Unknown keys are ignored and missing ones left
 /// empty; a file that cannot be read, is not JSON or has a key of the wrong type is not
-/// parsed.
+/// parsed, and neither is one that is a symbolic link, is not a regular file or is larger
+/// than kMetadataSizeLimit: a cloned tree can carry any of them, and a link could claim a
+/// directory for this application with a file from anywhere.
 [[nodiscard]] MetadataRead readMetadata(const std::string& dir);
 
 /// The file's text: two-blank indentation, keys in the order of Metadata (empty source id,

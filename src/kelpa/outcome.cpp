@@ -23,13 +23,23 @@ void renderInstallSummary(std::ostream& out, const InstallReport& report) {
 void renderPlanProblems(std::ostream& out, const InstallReport& report) {
   for (const TargetStatus& conflict : report.conflicts) {
     const TargetResult& row = conflict.target;
-    out << "  ! " << row.skill_name << " -> " << row.target_dir << " ("
-        << quarn::base::Join(summaryHosts(row), ", ") << "): " << conflict.reason << "\n";
+    out << "  ! " << row.skill_name << " -> " << row.target_dir << " (" << quarn::base::Join(summaryHosts(row), ", ")
+        << "): " << conflict.reason;
+    if (!conflict.link.empty()) out << ": " << conflict.link << " -> " << conflict.link_target;
+    out << "\n";
   }
   for (const ReportError& e : report.errors) {
     out << "kelpa: " << e.reason;
     if (!e.host_id.empty()) out << " (" << e.host_id << ")";
     out << "\n";
+  }
+}
+
+void renderLeftBehind(std::ostream& err, const InstallReport& report) {
+  for (const LeftBehind& left : report.left_behind) {
+    err << "Warning: " << left.target.skill_name << " is installed at " << left.target.target_dir
+        << ", but its old copy could not be removed (" << left.cause << ") and is left at " << left.old_copy
+        << "; you may delete it.\n";
   }
 }
 

@@ -19,9 +19,14 @@ void renderSelectionErrors(std::ostream& out, const std::vector<ReportError>& er
 void renderInstallSummary(std::ostream& out, const InstallReport& report);
 
 /// Why a plan cannot be written, one line per record: each conflicting target as
-/// "  ! <skill> -> <target dir> (<hosts>): <reason>", then each error as
-/// "kelpa: <reason>" with " (<host>)" when it concerns one host.
+/// "  ! <skill> -> <target dir> (<hosts>): <reason>", with ": <link> -> <where it leads>"
+/// when a link stopped it, then each error as "kelpa: <reason>" with " (<host>)" when it
+/// concerns one host.
 void renderPlanProblems(std::ostream& out, const InstallReport& report);
+
+/// One warning line per old copy left beside its replacement: where the new copy is, where
+/// the old one is and why it stayed.
+void renderLeftBehind(std::ostream& err, const InstallReport& report);
 
 struct WorkflowOutcome {
   bool ok = false;

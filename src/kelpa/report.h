@@ -35,8 +35,22 @@ struct TargetResult {
 struct TargetStatus {
   TargetResult target;
   std::string reason;
+  /// For "symlink-outside-scope": the link on the way that leads out of the scope's root,
+  /// and where it leads.
+  std::string link;
+  std::string link_target;
 
   bool operator==(const TargetStatus&) const = default;
+};
+
+/// A target whose new copy is in place while its old copy, which could not be removed, is
+/// still beside it.
+struct LeftBehind {
+  TargetResult target;
+  std::string old_copy;  ///< the directory the old copy was moved to
+  std::string cause;     ///< why removing it failed
+
+  bool operator==(const LeftBehind&) const = default;
 };
 
 /// The outcome of one planning or writing pass.
@@ -46,6 +60,7 @@ struct InstallReport {
   std::vector<TargetStatus> unchanged;
   std::vector<TargetStatus> conflicts;
   std::vector<ReportError> errors;
+  std::vector<LeftBehind> left_behind;  ///< among the updated targets; writing passes only
 
   /// Whether the pass has nothing to write and nothing to report.
   [[nodiscard]] bool NothingToDo() const {

@@ -70,22 +70,26 @@ Status copyManagedSkill(Disk& disk, const std::string& target, const NormalizedF
   return moved;
 }
 
-Status replaceManagedSkill(Disk& disk, const std::string& target, const NormalizedFiles& files,
-                           const Metadata& metadata, const std::string& stamp) {
+quarn::base::Result<std::optional<OldCopy>> replaceManagedSkill(Disk& disk, const std::string& target,
+                                                                const NormalizedFiles& files, const Metadata& metadata,
+                                                                const std::string& stamp) {
   const std::string staging = target + ".kelpa-" + stamp;
   const std::string backup = staging + "-backup";
   DeferredSignals deferred;
   QUARN_TRY(stage(disk, staging, files, metadata));
   if (Status aside = disk.Rename(target, backup); !aside) {
     (void)disk.RemoveAll(staging);
-    return aside;
+    return std::unexpected(aside.error());
   }
   if (Status in = disk.Rename(staging, target); !in) {
     (void)disk.RemoveAll(staging);
     if (!exists(target) && exists(backup)) (void)disk.Rename(backup, target);
-    return in;
+    return std::unexpected(in.error());
   }
-  return disk.RemoveAll(backup);
+  // The new copy is installed: an old one that will not go is the user's to delete, not a
+  // failed install.
+  if (Status removed = disk.RemoveAll(backup); !removed) return OldCopy{backup, removed.error()};
+  return std::nullopt;
 }
 
 }  // namespace kelpa

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -24,12 +25,20 @@ namespace kelpa {
 [[nodiscard]] quarn::base::Status copyManagedSkill(Disk& disk, const std::string& target, const NormalizedFiles& files,
                                                    const Metadata& metadata, const std::string& stamp);
 
+/// An old copy that stayed behind its replacement.
+struct OldCopy {
+  std::string path;
+  quarn::base::Error cause;  ///< why it could not be removed
+};
+
 /// Replaces what is at `target` with the files and the metadata: written to
 /// "<target>.kelpa-<stamp>", the old directory moved to "<staging>-backup", the new one
 /// moved in, the backup removed. When the last move fails the backup is moved back. Either
-/// way no staging directory stays behind.
-[[nodiscard]] quarn::base::Status replaceManagedSkill(Disk& disk, const std::string& target,
-                                                      const NormalizedFiles& files, const Metadata& metadata,
-                                                      const std::string& stamp);
+/// way no staging directory stays behind. Fails only when the new copy is not in place; a
+/// backup that cannot be removed after it is comes back as the value.
+[[nodiscard]] quarn::base::Result<std::optional<OldCopy>> replaceManagedSkill(Disk& disk, const std::string& target,
+                                                                              const NormalizedFiles& files,
+                                                                              const Metadata& metadata,
+                                                                              const std::string& stamp);
 
 }  // namespace kelpa

@@ -28,6 +28,7 @@ quarn::base::Result<Targets> ResolveInstallTargets(const std::string& home, cons
     out.errors = std::move(resolved.errors);
   }
 
+  const std::string root = resolvePath(scope == kScopeUser ? at.home : at.cwd).path;
   std::map<std::string, TargetGroup> by_dir;
   for (const Host& h : hosts) {
     const std::string dir = chooseScopePath(scope, at.home, at.cwd, h);
@@ -35,9 +36,13 @@ quarn::base::Result<Targets> ResolveInstallTargets(const std::string& home, cons
       out.errors.push_back({.host_id = h.id, .reason = "unsupported-scope", .scope = scope, .skill_name = skill_name});
       continue;
     }
-    const std::string target = quarn::base::JoinPath({dir, skill_name});
-    by_dir.try_emplace(target, TargetGroup{.host_ids = {}, .skill_name = skill_name, .target_dir = target})
-        .first->second.host_ids.push_back(h.id);
+    const ResolvedPath resolved = resolvePath(dir);
+    const std::string target = quarn::base::JoinPath({resolved.path, skill_name});
+    TargetGroup& group =
+        by_dir.try_emplace(target, TargetGroup{.host_ids = {}, .skill_name = skill_name, .target_dir = target})
+            .first->second;
+    group.host_ids.push_back(h.id);
+    if (!group.leaves_scope) group.leaves_scope = linkLeavingRoot(resolved, root);
   }
   for (auto& [dir, group] : by_dir) out.groups.push_back(std::move(group));
   return out;

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "base/sha256.h"
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "skill_install_fixture.h"
 #include "support/terminal_run.h"
 
 namespace quarn::testing {
@@ -19,62 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kScopePrompt = "Select install scope:\n  1. user\n  2. project\nScope (user/project) [user]: ";
 constexpr const char* kAgentsQuestion = "Agents (numbers, ids, comma-separated, empty cancels): ";
-constexpr const char* kBundleFiles[] = {"SKILL.md", "agents/openai.yaml", "references/catalog.md",
-                                        "references/modules/telvio.md"};
-
-class SkillInstall : public ::testing::Test {
- protected:
-  SkillInstall() {
-    fs::create_directories(home());
-    fs::create_directories(cwd());
-  }
-  std::string home(const std::string& rel = "") const { return dir_.Join("home") + (rel.empty() ? "" : "/" + rel); }
-  std::string cwd(const std::string& rel = "") const { return dir_.Join("work") + (rel.empty() ? "" : "/" + rel); }
-  std::vector<std::string> env() const { return {"HOME=" + home()}; }
-
-  // build/telvio in the working directory, with `redirect` applied to its descriptors
-  // ("</dev/null", ">/dev/full").
-  ProcessResult run(std::vector<std::string> args, const std::string& input = "", const std::string& redirect = "") {
-    std::vector<std::string> argv = {"sh", "-c", "cd \"$0\" && exec \"$@\" " + redirect, cwd(), TelvioBinary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv, input, env());
-  }
-  static std::string line(const std::string& dir, const std::string& host) {
-    return "  - telvio -> " + dir + " (" + host + ")\n";
-  }
-  // Every path below `dir`, relative to it.
-  static std::vector<std::string> tree(const std::string& dir) {
-    std::vector<std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(fs::relative(e.path(), dir));
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  // The content hash of an installed skill computed afresh from its files.
-  static std::string hashOf(const std::string& dir) {
-    std::vector<std::string> paths;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      if (e.is_regular_file() && e.path().filename() != ".kelpa.json") paths.push_back(fs::relative(e.path(), dir));
-    }
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::string> contents;
-    for (const auto& p : paths) contents.push_back(ReadFile(dir + "/" + p));
-    std::vector<std::string_view> pieces;
-    for (size_t i = 0; i < paths.size(); ++i)
-      pieces.insert(pieces.end(), {paths[i], {"\0", 1}, contents[i], {"\0", 1}});
-    return "sha256:" + base::Sha256Hex(pieces).value();
-  }
-  void expectInstalled(const std::string& dir) const {
-    for (const char* f : kBundleFiles) EXPECT_TRUE(fs::is_regular_file(dir + "/" + f)) << dir << "/" << f;
-    EXPECT_EQ(ReadFile(dir + "/.kelpa.json"),
-              "{\n  \"schemaVersion\": 1,\n  \"appId\": \"telvio\",\n"
-              "  \"skillName\": \"telvio\",\n  \"source\": \"bundled\",\n"
-              "  \"hash\": \"" +
-                  hashOf(dir) + "\"\n}\n");
-  }
-
-  TempDir dir_;
-};
 
 TEST_F(SkillInstall, ProjectScopeThenAnUnchangedRerun) {
   ProcessResult r = run({"skill", "install", "--scope", "project", "--agent", "claude-code", "--yes"});
@@ -258,13 +200,17 @@ TEST_F(SkillInstall, ErrorLinesAndExitCodes) {
 }
 
 TEST_F(SkillInstall, AFileSystemFailureIsTheSystemsMessage) {
-  // A skills directory that nothing can be created in, not even by root.
+  // A skills directory that nothing can be created in, not even by root. It leads out of the
+  // home, so only --force writes there, at the place the summary shows.
   fs::create_directories(home(".claude"));
   fs::create_directory_symlink("/proc/self", home(".claude/skills"));
-  ProcessResult r = run({"skill", "install", "--scope", "user", "--agent", "claude-code", "--yes"});
+  ProcessResult r = run({"skill", "install", "--scope", "user", "--agent", "claude-code", "--yes", "--force"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, line(home(".claude/skills/telvio"), "claude-code"));
-  EXPECT_TRUE(r.err.starts_with("Error: mkdir " + home(".claude/skills/telvio.kelpa-"))) << r.err;
+  EXPECT_TRUE(r.out.starts_with("  - telvio -> /proc/") && r.out.ends_with("/telvio (claude-code)\n")) << r.out;
+  const std::string resolved =
+      r.out.substr(std::string("  - telvio -> ").size(),
+                   r.out.size() - std::string("  - telvio -> ").size() - std::string(" (claude-code)\n").size());
+  EXPECT_TRUE(r.err.starts_with("Error: mkdir " + resolved + ".kelpa-")) << r.err;
   EXPECT_TRUE(r.err.ends_with(": no such file or directory\n")) << r.err;
 }
 

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 struct RunOutcome {
   InstallResult result;
   std::string out;
+  std::string err;
   std::string headline;  // the error the command would end with, "" for none
 };
 
@@ -42,13 +43,17 @@ class InstallTest : public ::testing::Test {
   }
   RunOutcome run(InstallOptions o, const std::string& answers = "") {
     std::istringstream in(answers);
-    std::ostringstream out;
+    std::ostringstream out, err;
     o.in = &in;
     o.out = &out;
+    o.err = &err;
     auto r = RunBundledSkillInstall(std::move(o));
-    EXPECT_TRUE(r) << r.error().Message();
+    if (!r) {
+      ADD_FAILURE() << r.error().Message();
+      return {};
+    }
     auto headline = InstallWorkflowError(*r);
-    return {*r, out.str(), headline ? "" : headline.error().Message()};
+    return {*r, out.str(), err.str(), headline ? "" : headline.error().Message()};
   }
   std::string summary(const std::string& dir, const std::string& host) const {
     return "  - demo -> " + dir + " (" + host + ")\n";
@@ -116,6 +121,19 @@ TEST_F(InstallTest, DirectoriesThatAreNotOursAreConflicts) {
       {"unreadable metadata", [](const std::string& d) { fixtures::Places::Write(d + "/.kelpa.json", "{"); },
        "unmanaged"},
       {"a file", [](const std::string& d) { fixtures::Places::Write(d, "mine"); }, "unmanaged"},
+      {"metadata that is a link to a claim elsewhere",
+       [this](const std::string& d) {
+         fixtures::Places::Write(d + "/notes.md", "mine");
+         fixtures::Places::Write(at_.Cwd("claim.json"), R"({"appId":"telvio","hash":"sha256:0"})");
+         fs::create_symlink(at_.Cwd("claim.json"), d + "/.kelpa.json");
+       },
+       "unmanaged"},
+      {"metadata too large to be ours",
+       [](const std::string& d) {
+         fixtures::Places::Write(d + "/.kelpa.json",
+                                 R"({"appId":"telvio","hash":"sha256:0"})" + std::string(kMetadataSizeLimit, ' '));
+       },
+       "unmanaged"},
       {"another owner",
        [this](const std::string& d) {
          fixtures::Places::MakeDir(d);
@@ -164,6 +182,104 @@ TEST_F(InstallTest, DirectoriesThatAreNotOursAreConflicts) {
   }
 }
 
+TEST_F(InstallTest, LinksOnTheWayToATarget) {
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    Scope scope;
+    std::string target;     // where the skill lands
+    std::string link;       // the link that leads out of the scope's root, "" for none
+    std::string points_to;  // and where it leads
+  };
+  const std::string outside = at_.Cwd("outside");
+  const Case cases[] = {
+      {"the skills directory leads out of the home",
+       [&] {
+         fixtures::Places::Write(outside + "/demo/notes.md", "mine");
+         fixtures::Places::MakeDir(at_.Home(".claude"));
+         fs::create_directory_symlink(outside, at_.Home(".claude/skills"));
+       },
+       "user", outside + "/demo", at_.Home(".claude/skills"), outside},
+      {"a parent leads out of the home by a relative link",
+       [&] {
+         fixtures::Places::MakeDir(outside);
+         fs::create_directory_symlink("../work/outside", at_.Home(".claude"));
+       },
+       "user", outside + "/skills/demo", at_.Home(".claude"), outside},
+      {"a link to nothing outside the home",
+       [&] {
+         fixtures::Places::MakeDir(at_.Home(".claude"));
+         fs::create_directory_symlink(outside + "/skills", at_.Home(".claude/skills"));
+       },
+       "user", outside + "/skills/demo", at_.Home(".claude/skills"), outside + "/skills"},
+      {"the home is outside the project",
+       [&] {
+         fixtures::Places::MakeDir(at_.Home("skills"));
+         fixtures::Places::MakeDir(at_.Cwd(".claude"));
+         fs::create_directory_symlink(at_.Home("skills"), at_.Cwd(".claude/skills"));
+       },
+       "project", at_.Home("skills/demo"), at_.Cwd(".claude/skills"), at_.Home("skills")},
+      {"a link that stays in the home",
+       [&] {
+         fixtures::Places::MakeDir(at_.Home(".agents/skills"));
+         fixtures::Places::MakeDir(at_.Home(".claude"));
+         fs::create_directory_symlink(at_.Home(".agents/skills"), at_.Home(".claude/skills"));
+       },
+       "user", at_.Home(".agents/skills/demo"), "", ""},
+      {"out of the home and back in",
+       [&] {
+         fixtures::Places::MakeDir(at_.Home(".agents/skills"));
+         fixtures::Places::MakeDir(outside);
+         fs::create_directory_symlink(at_.Home(".agents/skills"), outside + "/skills");
+         fs::create_directory_symlink(outside, at_.Home(".claude"));
+       },
+       "user", at_.Home(".agents/skills/demo"), "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& dir : {at_.Home(), at_.Cwd()}) {
+      fs::remove_all(dir);
+      fixtures::Places::MakeDir(dir);
+    }
+    c.make();
+    const std::vector<std::string> before = tree(outside);
+    RunOutcome plain = run(options({"claude-code"}, c.scope));
+    if (c.link.empty()) {
+      EXPECT_EQ(plain.out, summary(c.target, "claude-code"));
+      EXPECT_EQ(readMetadata(c.target).metadata.app_id, "telvio");
+      continue;
+    }
+    EXPECT_EQ(plain.out, "  ! demo -> " + c.target + " (claude-code): symlink-outside-scope: " + c.link + " -> " +
+                             c.points_to + "\n");
+    EXPECT_EQ(plain.headline, "Installation has conflicts.");
+    EXPECT_EQ(tree(outside), before);
+    EXPECT_FALSE(fs::exists(at_.Home("skills/demo")));
+
+    InstallOptions forced = options({"claude-code"}, c.scope);
+    forced.force = true;
+    RunOutcome written = run(forced);
+    EXPECT_EQ(written.out, summary(c.target, "claude-code"));
+    EXPECT_EQ(written.headline, "");
+    EXPECT_EQ(readMetadata(c.target).metadata.app_id, "telvio");
+    EXPECT_TRUE(fs::is_symlink(c.link));
+  }
+}
+
+TEST_F(InstallTest, OurCopyBehindALinkOutOfTheHomeIsLeftAloneUnchanged) {
+  const std::string outside = at_.Cwd("outside");
+  fixtures::Places::MakeDir(outside);
+  fixtures::Places::MakeDir(at_.Home(".claude"));
+  fs::create_directory_symlink(outside, at_.Home(".claude/skills"));
+  InstallOptions forced = options({"claude-code"});
+  forced.force = true;
+  ASSERT_EQ(run(forced).headline, "");
+  RunOutcome again = run(options({"claude-code"}));
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.headline, "");
+  ASSERT_EQ(again.result.result.unchanged.size(), 1u);
+  EXPECT_EQ(again.result.result.unchanged[0].target.target_dir, outside + "/demo");
+}
+
 TEST_F(InstallTest, OneConflictStopsEveryTarget) {
   fixtures::Places::Write(claude_ + "/SKILL.md", "mine");
   RunOutcome refused = run(options({"codex", "claude-code"}));
@@ -195,8 +311,8 @@ TEST_F(InstallTest, DryRunPrintsThePlanAndWritesNothing) {
 
   fixtures::Places::Write(claude_ + "/SKILL.md", "mine");
   RunOutcome conflicted = run(o);
-  EXPECT_EQ(conflicted.out,
-            summary(at_.Home(".agents/skills/demo"), "codex") + "  ! demo -> " + claude_ + " (claude-code): unmanaged\n");
+  EXPECT_EQ(conflicted.out, summary(at_.Home(".agents/skills/demo"), "codex") + "  ! demo -> " + claude_ +
+                                " (claude-code): unmanaged\n");
   EXPECT_EQ(conflicted.headline, "Installation has conflicts.");
   EXPECT_FALSE(fs::exists(at_.Home(".agents")));
 }
@@ -327,6 +443,35 @@ TEST_F(InstallTest, AFailedWriteIsTheRunsError) {
   // The target before it stays written; nothing half-made is left at the failed one.
   EXPECT_TRUE(fs::exists(at_.Home(".agents/skills/demo/.kelpa.json")));
   EXPECT_TRUE(tree(at_.Home(".claude/skills")).empty());
+}
+
+// A disk whose removals of old copies fail.
+class KeepsBackups : public Disk {
+ public:
+  quarn::base::Status RemoveAll(const std::string& path) override {
+    if (path.ends_with("-backup")) return quarn::base::Fail("remove " + path + ": permission denied");
+    return Disk::RemoveAll(path);
+  }
+};
+
+TEST_F(InstallTest, AnOldCopyThatCannotBeRemovedIsAWarningNotAFailure) {
+  run(options({"claude-code"}));
+  skill_ = fixtures::DemoSkill("demo", "changed\n");
+  KeepsBackups disk;
+  InstallOptions o = options({"claude-code"});
+  o.disk = &disk;
+  RunOutcome update = run(o);
+  EXPECT_EQ(update.headline, "");
+  EXPECT_EQ(update.out, summary(claude_, "claude-code"));
+  EXPECT_EQ(fixtures::Places::Read(claude_ + "/references/guide.md"), "changed\n");
+  ASSERT_EQ(update.result.result.left_behind.size(), 1u);
+  const LeftBehind& left = update.result.result.left_behind[0];
+  EXPECT_EQ(left.target, update.result.result.updated.at(0));
+  EXPECT_TRUE(left.old_copy.starts_with(claude_ + ".kelpa-")) << left.old_copy;
+  EXPECT_EQ(fixtures::Places::Read(left.old_copy + "/references/guide.md"), "ref\n");
+  EXPECT_EQ(update.err, "Warning: demo is installed at " + claude_ +
+                            ", but its old copy could not be removed (remove " + left.old_copy +
+                            ": permission denied) and is left at " + left.old_copy + "; you may delete it.\n");
 }
 
 TEST_F(InstallTest, ARegistryThatCannotBeReadIsTheRunsError) {

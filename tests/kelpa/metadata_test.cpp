@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "fixtures.h"
 
 namespace kelpa {
@@ -78,6 +81,53 @@ TEST(MetadataTest, WhatTheReaderMakesOfADirectory) {
   MetadataRead file = readMetadata(at.Cwd("file"));
   EXPECT_TRUE(file.exists);
   EXPECT_FALSE(file.parsed);
+}
+
+TEST(MetadataTest, AClaimIsOnlyASmallRegularFileInTheDirectory) {
+  const std::string claim = R"({"appId":"telvio","hash":"sha256:1"})";
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& file, const std::string& elsewhere)> make;
+    bool parsed;
+  };
+  const Case cases[] = {
+      {"a regular file", [&](const std::string& f, const std::string&) { fixtures::Places::Write(f, claim); }, true},
+      {"as large as allowed",
+       [&](const std::string& f, const std::string&) {
+         fixtures::Places::Write(f, claim + std::string(kMetadataSizeLimit - claim.size(), ' '));
+       },
+       true},
+      {"larger",
+       [&](const std::string& f, const std::string&) {
+         fixtures::Places::Write(f, claim + std::string(kMetadataSizeLimit - claim.size() + 1, ' '));
+       },
+       false},
+      // Whoever made the tree chose where the link leads: its target says nothing about the directory.
+      {"a link to a claim elsewhere",
+       [&](const std::string& f, const std::string& elsewhere) {
+         fixtures::Places::Write(elsewhere, claim);
+         std::filesystem::create_symlink(elsewhere, f);
+       },
+       false},
+      {"a link to a claim beside it",
+       [&](const std::string& f, const std::string&) {
+         fixtures::Places::Write(f + ".real", claim);
+         std::filesystem::create_symlink(".kelpa.json.real", f);
+       },
+       false},
+      {"a directory", [](const std::string& f, const std::string&) { fixtures::Places::MakeDir(f); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::Places at;
+    const std::string dir = at.Cwd("skill");
+    fixtures::Places::MakeDir(dir);
+    c.make(dir + "/.kelpa.json", at.Home("claim.json"));
+    const MetadataRead r = readMetadata(dir);
+    EXPECT_TRUE(r.exists);
+    EXPECT_EQ(r.parsed, c.parsed);
+    EXPECT_EQ(r.metadata.app_id, c.parsed ? "telvio" : "");
+  }
 }
 
 }  // namespace

@@ -143,13 +143,21 @@ TEST_F(SkillWriterTest, WhenEvenTheWayBackFailsTheOldCopyWaitsAtTheBackup) {
   EXPECT_EQ(fixtures::Places::Read(skills_ + "/demo.kelpa-5-backup/references/guide.md"), "old\n");
 }
 
-TEST_F(SkillWriterTest, ABackupThatCannotBeRemovedIsTheErrorWithTheNewCopyInPlace) {
+TEST_F(SkillWriterTest, ABackupThatCannotBeRemovedIsLeftBesideTheNewCopy) {
   installOld();
   FailingDisk disk("remove", {2});  // the first removal clears the staging path
-  auto st = replaceManagedSkill(disk, target_, files("new\n"), kMeta, "6");
-  ASSERT_FALSE(st);
-  EXPECT_EQ(st.error().Message(), "remove " + skills_ + "/demo.kelpa-6-backup: input/output error");
+  auto left = replaceManagedSkill(disk, target_, files("new\n"), kMeta, "6");
+  ASSERT_TRUE(left) << left.error().Message();
+  ASSERT_TRUE(left->has_value());
+  EXPECT_EQ((*left)->path, skills_ + "/demo.kelpa-6-backup");
+  EXPECT_EQ((*left)->cause.Message(), "remove " + skills_ + "/demo.kelpa-6-backup: input/output error");
   EXPECT_EQ(reference(), "new\n");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"demo", "demo.kelpa-6-backup"}));
+
+  Disk real;
+  auto clean = replaceManagedSkill(real, target_, files("newer\n"), kMeta, "7");
+  ASSERT_TRUE(clean);
+  EXPECT_FALSE(clean->has_value());
 }
 
 volatile sig_atomic_t interrupted = 0;
@@ -170,7 +178,8 @@ class InterruptingDisk : public Disk {
 
 TEST_F(SkillWriterTest, AnInterruptWaitsUntilTheDirectoryIsInPlace) {
   installOld();
-  struct sigaction record {}, old {};
+  struct sigaction record {
+  }, old{};
   record.sa_handler = [](int) { interrupted = 1; };
   sigaction(SIGINT, &record, &old);
   InterruptingDisk disk;

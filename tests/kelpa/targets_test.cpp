@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fixtures.h"
 
 namespace kelpa {
@@ -59,6 +61,30 @@ TEST_F(TargetsTest, UnknownIdsComeFirstThenUnsupportedScopes) {
   EXPECT_EQ(t.errors[0], (ReportError{.agent = "nope", .reason = "unknown-host"}));
   EXPECT_EQ(t.errors[1].reason, "unsupported-scope");
   ASSERT_EQ(t.groups.size(), 1u);
+}
+
+TEST_F(TargetsTest, LinksOnTheWayAreFollowedAndOneLeadingOutIsNamed) {
+  fixtures::Places::MakeDir(at_.Home(".agents/skills"));
+  fixtures::Places::MakeDir(at_.Home(".claude"));
+  std::filesystem::create_directory_symlink("../.agents/skills", at_.Home(".claude/skills"));
+  fixtures::Places::MakeDir(at_.Cwd("outside"));
+  fixtures::Places::MakeDir(at_.Home(".cursor"));
+  std::filesystem::create_directory_symlink(at_.Cwd("outside"), at_.Home(".cursor/skills"));
+  Targets t = targets("explicit", {"claude-code", "codex", "cursor"}, "user");
+  EXPECT_EQ(t.groups,
+            (std::vector<TargetGroup>{
+                {{"claude-code", "codex"}, "demo", at_.Home(".agents/skills/demo"), std::nullopt},
+                {{"cursor"}, "demo", at_.Cwd("outside/demo"), LinkHop{at_.Home(".cursor/skills"), at_.Cwd("outside")}},
+            }));
+  // In project scope the working directory is the root, and the home is outside it.
+  fixtures::Places::MakeDir(at_.Cwd(".claude"));
+  std::filesystem::create_directory_symlink(at_.Home(".agents/skills"), at_.Cwd(".claude/skills"));
+  Targets project = targets("explicit", {"claude-code"}, "project");
+  EXPECT_EQ(project.groups,
+            (std::vector<TargetGroup>{{{"claude-code"},
+                                       "demo",
+                                       at_.Home(".agents/skills/demo"),
+                                       LinkHop{at_.Cwd(".claude/skills"), at_.Home(".agents/skills")}}}));
 }
 
 TEST_F(TargetsTest, AutomaticModeUsesDetection) {
