@@ -58,6 +58,12 @@ std::optional<json> Session::handle(const json& raw) {
 std::expected<json, RpcError> Session::dispatch(const Message& m) {
   if (m.method == "initialize") return initialize(m.params);
   if (m.method == "ping") return json::object();
+  // Every revision this server speaks opens with the handshake; the protocol names no error
+  // of its own for a request sent before it.
+  if (!initialized_) {
+    return std::unexpected(
+        RpcError{ErrorCode::kInvalidRequest, "the server is not initialized: send initialize first"});
+  }
   if (m.method == "tools/list") return tools_.List(m.params);
   if (m.method == "tools/call") return tools_.Call(m.params);
   return std::unexpected(RpcError{ErrorCode::kMethodNotFound, "method not found: " + m.method});
@@ -68,6 +74,7 @@ std::expected<json, RpcError> Session::initialize(const json& params) {
   if (requested == params.end() || !requested->is_string()) {
     return std::unexpected(RpcError{ErrorCode::kInvalidParams, "initialize needs the client's \"protocolVersion\""});
   }
+  initialized_ = true;
   return json{{"protocolVersion", NegotiateVersion(requested->get<std::string>())},
               {"capabilities", {{"tools", {{"listChanged", false}}}}},
               {"serverInfo", {{"name", info_.name}, {"version", info_.version}}},

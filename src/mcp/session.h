@@ -31,7 +31,8 @@ class Session {
 
   /// The answer to one line of input, itself one line without a line feed; nullopt when
   /// there is nothing to answer (notifications, responses, a batch of them). A batch (an
-  /// array of messages) is answered with an array of answers.
+  /// array of messages) is answered with an array of answers. Until an initialize has been
+  /// answered, requests other than initialize and ping fail with kInvalidRequest.
   [[nodiscard]] std::optional<std::string> HandleLine(std::string_view line);
 
   /// The answer to a line longer than the transport reads.
@@ -44,6 +45,7 @@ class Session {
 
   ServerInfo info_;
   Tools& tools_;
+  bool initialized_ = false;
 };
 
 }  // namespace quarn::mcp

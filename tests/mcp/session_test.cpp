@@ -23,6 +23,10 @@ class SessionTest : public ::testing::Test {
     return *a;
   }
 
+  void initialize() {
+    answer(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})");
+  }
+
   std::ostringstream log_;
   Tools tools_{quarn::testing::InProcessRunner(), ToolsOptions{.program = "telvio"}, log_};
   Session session_{{"telvio", "1.2.3"}, tools_};
@@ -47,6 +51,7 @@ TEST_F(SessionTest, InitializeAnswersTheVersionServerAndCapabilities) {
 }
 
 TEST_F(SessionTest, AnswersEachKindOfLine) {
+  initialize();
   struct Case {
     const char* line;
     const char* answer;
@@ -68,6 +73,26 @@ TEST_F(SessionTest, AnswersEachKindOfLine) {
        R"([{"id":7,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"a message must be a JSON object"},"id":null,"jsonrpc":"2.0"}])"},
   };
   for (const Case& c : cases) EXPECT_EQ(answer(c.line), c.answer) << c.line;
+}
+
+TEST_F(SessionTest, BeforeInitializeOnlyInitializeAndPingAreAnswered) {
+  const std::string refused =
+      R"({"error":{"code":-32600,"message":"the server is not initialized: send initialize first"},"id":1,"jsonrpc":"2.0"})";
+  for (const char* request :
+       {R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"query":"x"}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})"}) {
+    EXPECT_EQ(answer(request), refused) << request;
+  }
+  EXPECT_FALSE(session_.HandleLine(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"));
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":2,"method":"ping"})"), R"({"id":2,"jsonrpc":"2.0","result":{}})");
+  // A refused initialize opens nothing.
+  answer(R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{}})");
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"), refused);
+
+  initialize();
+  const json listed = *base::ParseJson(answer(R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})"));
+  EXPECT_EQ(listed["result"]["tools"].size(), 3u) << listed;
 }
 
 TEST_F(SessionTest, NotificationsResponsesAndBlankLinesGetNoAnswer) {
