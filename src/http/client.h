@@ -36,6 +36,7 @@ struct HostOptions {
   bool environment_proxy = false;  ///< honour the environment's proxy variables (not with `transport`)
   std::chrono::nanoseconds timeout{0};  ///< whole exchange, retries and waits included; 0 = 30 s
   std::map<std::string, std::string> headers;  ///< set last, so they override every other header
+  bool same_origin_redirects = false;  ///< a redirect off the request's origin fails (a session pinned to a host)
   bool debug = false;  ///< trace the exchange and retry waits
   int retries = 0;  ///< 0: 3 retries of GET/HEAD/OPTIONS; > 0: that many of any method; < 0: none
   std::string user_agent;  ///< empty: no User-Agent header

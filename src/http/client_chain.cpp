@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "http/curl_transport.h"
 #include "http/client.h"
+#include "http/redact.h"
 #include "http/retry.h"
 #include "http/trace.h"
 #include "http/url.h"
@@ -51,6 +52,11 @@ base::Result<Response> Client::Do(const Context& parent, Request req) const {
     }
     const auto from = URLOrigin(req.url);
     if (!from || from != URLOrigin(*next)) {
+      // A pinned session reaches no other origin, credential or not.
+      if (same_origin_only_) {
+        return base::Fail(redirectError("the server redirected to " + redactURLQuery(*next) +
+                                        ", outside the host this session is pinned to"));
+      }
       // Credentials belong to the origin they were issued for.
       req.header.Del("Authorization");
       req.header.Del("Www-Authenticate");
@@ -81,7 +87,7 @@ Client HTTPClient(const HostOptions& options) {
   }
   const auto timeout = options.timeout.count() == 0 ? std::chrono::nanoseconds(std::chrono::seconds(30))
                                                      : options.timeout;
-  return Client(std::move(chain), timeout, std::move(credential_header));
+  return Client(std::move(chain), timeout, std::move(credential_header), options.same_origin_redirects);
 }
 
 }  // namespace quarn::http

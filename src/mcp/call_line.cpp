@@ -127,6 +127,10 @@ base::Status appendSteering(const Operation& op, const CallRequest& request, con
     QUARN_TRY(checkSteeringFlag(op, "debug", "debug"));
     args.emplace_back("--debug");
   }
+  if (pins.insecure) {
+    QUARN_TRY(checkSteeringFlag(op, "insecure", "insecure"));
+    args.emplace_back("--insecure");
+  }
   return {};
 }
 

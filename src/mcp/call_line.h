@@ -25,6 +25,7 @@ struct CallRequest {
 struct SessionPins {
   std::string hostname;  ///< empty: the program's own host resolution
   bool debug = false;    ///< trace each exchange (secrets masked) on the server's error output
+  bool insecure = false;  ///< skip TLS certificate verification
 };
 
 struct CommandLine {
@@ -33,8 +34,8 @@ struct CommandLine {
 };
 
 /// The command line for `request`: the path words, `--<flag>=<value>` for every argument (one
-/// per item for lists), --all, --wait and --dry-run when asked, `-o=json`, the pinned host and
-/// trace, and `-f=-` with the body as input. Nothing is sent when this fails: an unknown flag,
+/// per item for lists), --all, --wait and --dry-run when asked, `-o=json`, the pinned host,
+/// trace and certificate choice, and `-f=-` with the body as input. Nothing is sent when this fails: an unknown flag,
 /// a value of the wrong type or outside the flag's enumeration, a list item the command line
 /// cannot carry (empty, or holding a comma), a missing required flag or body, or a steering
 /// argument the operation does not take. Messages name the argument ("argument limit: ...").

@@ -18,6 +18,25 @@ std::string givenRootFlag(const cli::Command& cmd, std::string_view name) {
   return f != nullptr && f->changed ? f->value->String() : std::string();
 }
 
+// Root flags that shape what the command line prints: a tool result is always the call's
+// whole JSON response, so the server refuses them rather than ignore them.
+struct RefusedRootFlag {
+  const char* name;
+  const char* message;
+};
+constexpr RefusedRootFlag kRefusedRootFlags[] = {
+    {"output", "mcp serve: -o has no meaning for the server; tool results are always JSON"},
+    {"jq", "mcp serve: --jq has no meaning for the server; tool results are whole JSON responses"},
+};
+
+base::Status refuseRootFlags(const cli::Command& cmd) {
+  for (const RefusedRootFlag& refused : kRefusedRootFlags) {
+    const cli::Flag* f = cmd.LookupFlag(refused.name);
+    if (f != nullptr && f->changed) return base::Fail(refused.message);
+  }
+  return {};
+}
+
 class ServeCommand final : public cli::Command {
  public:
   explicit ServeCommand(CommandOptions options)
@@ -28,7 +47,11 @@ class ServeCommand final : public cli::Command {
         "Serve the API as Model Context Protocol tools over standard input and output, for a coding agent to\n"
         "start as a subprocess. Calls run in-process through the same path as the command line: the stored\n"
         "credentials, retries, paging and polling. Only operations that read (GET, HEAD) are listed and run\n"
-        "unless --allow-write is given; --hostname pins the host for the whole session.";
+        "unless --allow-write is given.\n\n"
+        "Of the global flags, --hostname pins the host for the whole session (a call that the server\n"
+        "redirects to another host fails), --insecure skips TLS certificate verification in every call, and\n"
+        "--debug traces every call's exchanges on standard error. -o and --jq are refused: tool results are\n"
+        "always whole JSON responses.";
     example = "  " + p + " mcp serve\n  " + p + " mcp serve --tools operations --hostname " + p + ".example.com\n  " +
               p + " mcp serve --allow-write";
     args = cli::NoArgs();
@@ -48,13 +71,16 @@ class ServeCommand final : public cli::Command {
     if (tools_ != kCatalogTools && tools_ != kOperationTools) {
       return base::Fail("invalid value " + base::Quote(tools_) + " for --tools: expected catalog or operations");
     }
+    QUARN_TRY(refuseRootFlags(cmd));
     ToolsOptions o;
     o.program = options_.program;
     o.mode = tools_ == kOperationTools ? ToolMode::kOperations : ToolMode::kCatalog;
     o.allow_write = allow_write_;
     o.pins.hostname = givenRootFlag(cmd, "hostname");
     o.pins.debug = givenRootFlag(cmd, "debug") == "true";
-    Tools tools(options_.runner, std::move(o), cmd.Err());
+    o.pins.insecure = givenRootFlag(cmd, "insecure") == "true";
+    const RunnerSettings settings{.same_origin_redirects = !o.pins.hostname.empty()};
+    Tools tools(options_.runners(settings), std::move(o), cmd.Err());
     Session session({options_.program, options_.version}, tools);
     return Serve(cmd.In(), cmd.Out(), session);
   }

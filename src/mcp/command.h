@@ -10,8 +10,8 @@
 namespace quarn::mcp {
 
 struct CommandOptions {
-  Runner runner;        ///< runs the program's own command lines in-process
-  std::string program;  ///< the program's name, for the server's name and tool texts
+  RunnerFactory runners;  ///< each session's runner of the program's own command lines, in-process
+  std::string program;    ///< the program's name, for the server's name and tool texts
   std::string version;
 };
 
@@ -19,9 +19,11 @@ struct CommandOptions {
 /// something looks inside the group, so every other command's start-up pays for one object.
 [[nodiscard]] std::unique_ptr<cli::Command> NewMcpCommand(CommandOptions options);
 
-/// `serve` with --tools (catalog or operations) and --allow-write; the root's --hostname pins
-/// the host of every call and --debug traces every call's exchanges on standard error. Ends
-/// when standard input ends; fails only when an answer cannot be written.
+/// `serve` with --tools (catalog or operations) and --allow-write. Of the root's flags,
+/// --hostname pins the host of every call (no redirect leaves its origin), --insecure skips
+/// certificate checks in every call and --debug traces every call's exchanges on standard
+/// error; -o and --jq are refused before serving. Ends when standard input ends; fails only
+/// when an answer cannot be written.
 [[nodiscard]] std::unique_ptr<cli::Command> NewServeCommand(CommandOptions options);
 
 }  // namespace quarn::mcp

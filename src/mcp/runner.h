@@ -14,6 +14,14 @@ namespace quarn::mcp {
 using Runner =
     std::function<int(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)>;
 
+/// What a session fixes for every command line it runs that a command line cannot say.
+struct RunnerSettings {
+  bool same_origin_redirects = false;  ///< no exchange follows a redirect to another origin
+};
+
+/// The runner of a session with `settings`.
+using RunnerFactory = std::function<Runner(const RunnerSettings& settings)>;
+
 struct RunOutcome {
   int exit_code = 0;
   std::string out;

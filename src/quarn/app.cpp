@@ -23,12 +23,14 @@ std::string longHelp(const config::Manifest& m) {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> manifest, int err_fd) {
+std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> manifest, int err_fd,
+                                     bool same_origin_redirects) {
   const config::Manifest& m = *manifest;
   // The run's context holds the global options' storage, so every command reads their values
   // from it rather than looking the root's flags up by name.
   auto context = std::make_shared<runtime::RunContext>(manifest);
   context->err_fd = err_fd;
+  context->same_origin_redirects = same_origin_redirects;
   runtime::GlobalOptions& options = context->options;
 
   auto root = std::make_unique<cli::Command>();

@@ -21,15 +21,17 @@ std::unique_ptr<cli::Command> newMcpCommand(const RunOptions& o, std::string pro
   mcp::CommandOptions m;
   m.program = std::move(program);
   m.version = VersionInfo().version;
-  m.runner = InProcessRunner(o.manifest, o.mount);
+  m.runners = [manifest = o.manifest, mount = o.mount](const mcp::RunnerSettings& settings) {
+    return InProcessRunner(manifest, mount, settings);
+  };
   return mcp::NewMcpCommand(std::move(m));
 }
 
 }  // namespace
 
-mcp::Runner InProcessRunner(std::string_view manifest, MountFn mount) {
-  return [manifest, mount = std::move(mount)](const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                                              std::ostream& err) {
+mcp::Runner InProcessRunner(std::string_view manifest, MountFn mount, mcp::RunnerSettings settings) {
+  return [manifest, mount = std::move(mount), settings](const std::vector<std::string>& args, std::istream& in,
+                                                        std::ostream& out, std::ostream& err) {
     RunOptions call;
     call.manifest = manifest;
     call.mount = mount;
@@ -37,6 +39,7 @@ mcp::Runner InProcessRunner(std::string_view manifest, MountFn mount) {
     call.in = &in;
     call.out = &out;
     call.err = &err;
+    call.same_origin_redirects = settings.same_origin_redirects;
     return Run(call);
   };
 }
@@ -48,7 +51,8 @@ int Run(const RunOptions& o) {
   SetVersionDefaults(o.version, o.commit, o.date);
 
   // Progress lines may be drawn only when errors go to the process's own standard error.
-  auto root = NewApp(std::make_shared<const config::Manifest>(std::move(*manifest)), o.err ? -1 : STDERR_FILENO);
+  auto root = NewApp(std::make_shared<const config::Manifest>(std::move(*manifest)), o.err ? -1 : STDERR_FILENO,
+                     o.same_origin_redirects);
   root->SetArgs(o.args);
   if (o.out) root->SetOut(o.out);
   if (o.err) root->SetErr(o.err);

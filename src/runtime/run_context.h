@@ -29,6 +29,9 @@ struct RunContext final : cli::Context {
   /// The descriptor behind the root's error stream when it is the process's own (a progress
   /// line is drawn only on a terminal); -1 when the caller gave another stream.
   int err_fd = -1;
+  /// Set by a caller that pins every run to the host it names (the MCP server's sessions): no
+  /// exchange follows a redirect to another origin.
+  bool same_origin_redirects = false;
 };
 
 /// The context of the tree `cmd` belongs to. A tree without one (a bare command in a test)

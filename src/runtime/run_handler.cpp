@@ -71,6 +71,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   inv.options.err = &cmd.Err();
   inv.options.err_fd = ContextOf(cmd).err_fd;
   inv.options.user_agent = cmd.Root().use;
+  inv.options.same_origin_redirects = ContextOf(cmd).same_origin_redirects;
   inv.dry_run = dry_run;
   inv.all = control.all;
   // A page budget beyond what an int counts is no budget at all.

@@ -39,6 +39,10 @@ class Redirects : public ::testing::Test {
       origin_.Routes().Get("/away/" + c, away);
       origin_.Routes().Post("/away/" + c, away);
     }
+    origin_.Routes().Get("/away/signed", [this](const httplib::Request&, httplib::Response& res) {
+      res.status = 302;
+      res.set_header("Location", other_.URL() + "/land?token=s3cr3t&page=2");
+    });
     origin_.Routes().Get("/here/302/land", echo);
     origin_.Routes().Post("/here/307/land", echo);
     origin_.Routes().Get(R"(/loop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
@@ -105,6 +109,32 @@ TEST_F(Redirects, MethodAndBodyFollowTheStatus) {
     auto landed = other_.Requests().back();
     EXPECT_EQ(landed.HasHeader("Content-Type"), c.code >= 307) << c.code;
   }
+}
+
+TEST_F(Redirects, KeptToTheOriginNoneLeavesIt) {
+  opts_.same_origin_redirects = true;
+  opts_.auth = std::make_shared<BearerAuth>("tok");
+  for (int code : {301, 302, 303, 307, 308}) {
+    const std::string path = "/away/" + std::to_string(code);
+    auto r = DoRawFull(kCtx, origin_.URL(), "GET", path, {}, opts_);
+    ASSERT_FALSE(r) << code;
+    EXPECT_EQ(r.error().Message(), "GET " + origin_.URL() + path + ": the server redirected to " + other_.URL() +
+                                       "/land, outside the host this session is pinned to");
+  }
+  EXPECT_EQ(other_.RequestCount(), 0u);
+
+  auto within = DoRawFull(kCtx, origin_.URL(), "GET", "/here/302/go", {}, opts_);
+  ASSERT_TRUE(within) << within.error().Message();
+  EXPECT_EQ(within->body, "GET ");
+  EXPECT_EQ(origin_.Requests().back().Header("Authorization"), "Bearer tok");
+}
+
+TEST_F(Redirects, KeptToTheOriginTheRefusalMasksTheLocationsSecrets) {
+  opts_.same_origin_redirects = true;
+  auto r = DoRawFull(kCtx, origin_.URL(), "GET", "/away/signed", {}, opts_);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "GET " + origin_.URL() + "/away/signed: the server redirected to " + other_.URL() +
+                                     "/land?token=***&page=2, outside the host this session is pinned to");
 }
 
 TEST_F(Redirects, AtMostTenAreFollowed) {

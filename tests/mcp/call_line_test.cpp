@@ -24,11 +24,11 @@ TEST(BuildCommandLine, EveryValueInItsEqualsForm) {
   r.all = true;
   r.wait = true;
   r.dry_run = true;
-  auto line = BuildCommandLine(testing::ThingOperation(), r, SessionPins{.hostname = "h.example", .debug = true});
+  auto line = BuildCommandLine(testing::ThingOperation(), r, SessionPins{.hostname = "h.example", .debug = true, .insecure = true});
   ASSERT_TRUE(line) << line.error().Message();
   EXPECT_EQ(base::Join(line->args, " "),
             "things update-thing --dry=false --id=--all --limit=5 --order=desc --ratio=0.1 --sizes=1 --sizes=2 "
-            "--tags=a --tags=-b --all --wait --dry-run -o=json --hostname=h.example --debug -f=-");
+            "--tags=a --tags=-b --all --wait --dry-run -o=json --hostname=h.example --debug --insecure -f=-");
   EXPECT_EQ(line->input, R"({"name":"n"})");
 }
 
