@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)runtime::extractJSONBool(page, list_path);
   (void)runtime::setQueryParam(page, list_path, "token");
 
-  std::vector<std::string> items = runtime::extractItemsRaw(page, list_path);
+  std::vector<std::string> items = runtime::extractItemsRaw(page, list_path).value_or(std::vector<std::string>{});
   const size_t count = items.size();
   for (const std::string& item : items) {
     auto doc = base::ParseJson(item);

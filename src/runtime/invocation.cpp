@@ -184,8 +184,15 @@ base::Result<InvokeResult> InvokeOperation(const http::Context& ctx, const Invoc
     return InvokeResult{"", std::move(*request)};
   }
   if (inv.all && spec.output.pagination) {
-    auto merged = PaginateAll(ctx, inv.host, spec.method, resolved->target, resolved->body, spec.output.list_path,
-                              inv.max_pages == 0 ? 100 : inv.max_pages, resolved->options, *spec.output.pagination);
+    const PagedRequest paged{.command = spec.group.empty() ? spec.use : spec.group + " " + spec.use,
+                             .host = inv.host,
+                             .method = spec.method,
+                             .target = resolved->target,
+                             .body = resolved->body,
+                             .list_path = spec.output.list_path,
+                             .max_pages = inv.max_pages,
+                             .hint = *spec.output.pagination};
+    auto merged = PaginateAll(ctx, paged, resolved->options);
     if (!merged) return Fail(merged.error());
     return InvokeResult{std::move(*merged), std::nullopt};
   }

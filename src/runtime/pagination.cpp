@@ -1,6 +1,7 @@
 #include "runtime/pagination.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <new>
 #include <span>
@@ -74,17 +75,53 @@ std::string pageLine(int page, size_t items) {
   return line;
 }
 
+// The integer the first request gives parameter `name`, else `fallback`.
+int64_t queryNumber(std::string_view target, std::string_view name, int64_t fallback) {
+  const size_t mark = target.find('?');
+  if (mark == std::string_view::npos || name.empty()) return fallback;
+  const auto values = request::parseQuery(target.substr(mark + 1));
+  if (!values) return fallback;
+  const auto it = values->find(std::string(name));
+  if (it == values->end() || it->second.empty()) return fallback;
+  const std::string& text = it->second.front();
+  int64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return ec == std::errc() && end == text.data() + text.size() ? n : fallback;
+}
+
+std::unexpected<base::Error> cannotPage(const PagedRequest& r, std::string_view why) {
+  return Fail("--all cannot page " + r.command + ": " + std::string(why));
+}
+
+// Where paging stands: what the next request sends, and what came so far.
+struct Position {
+  std::string path;
+  http::RequestPayload body;
+  size_t items = 0;
+  int pages = 0;
+};
+
 // The request after a page that had items, by the hint's strategy: false to stop.
-base::Result<bool> advance(const operation::PaginationHint& hint, const std::string& initial, std::string_view page,
-                           size_t collected, std::string& path, http::RequestPayload& body) {
+base::Result<bool> advance(const PagedRequest& r, std::string_view page, Position& at) {
+  const operation::PaginationHint& hint = r.hint;
   if (hint.strategy == "offset") {
-    path = setQueryParam(initial, hint.token_param, std::to_string(collected));
+    const int64_t first = queryNumber(r.target, hint.token_param, 0);
+    at.path = setQueryParam(r.target, hint.token_param, std::to_string(first + static_cast<int64_t>(at.items)));
+    return true;
+  }
+  if (hint.strategy == "page") {
+    const int64_t first = queryNumber(r.target, hint.token_param, 1);
+    at.path = setQueryParam(r.target, hint.token_param, std::to_string(first + at.pages));
     return true;
   }
   if (hint.strategy == "cursor") {
     std::string token = stringAt(page, hint.token_field);
     if (token.empty()) return false;
-    path = setQueryParam(initial, hint.token_param, token);
+    if (hint.token_param.empty()) {
+      return cannotPage(r, "its answer names a next page (" + hint.token_field +
+                               ") but the operation has no parameter to ask for it");
+    }
+    at.path = setQueryParam(r.target, hint.token_param, token);
     return true;
   }
   if (hint.strategy == "body-cursor") {
@@ -94,12 +131,23 @@ base::Result<bool> advance(const operation::PaginationHint& hint, const std::str
     if (boolAt(page, std::string(base) + ".hasNextPage") == false) return false;
     std::string token = stringAt(page, hint.token_field);
     if (token.empty()) return false;
-    auto next = setBodyParam(body, hint.token_param, token);
+    auto next = setBodyParam(at.body, hint.token_param, token);
     if (!next) return Fail(next.error());
-    body = http::BodyBytes{std::move(*next)};
+    at.body = http::BodyBytes{std::move(*next)};
     return true;
   }
   return false;
+}
+
+// A cursor list that named no page after its first one although that page was full is
+// probably cut short by the server, not complete.
+std::string fullFirstPageNote(const PagedRequest& r, size_t items) {
+  if (r.hint.strategy != "cursor") return "";
+  const int64_t limit = queryNumber(r.target, r.hint.limit_param, 0);
+  if (limit <= 0 || items != static_cast<size_t>(limit)) return "";
+  const std::string asked = r.hint.limit_param + "=" + std::to_string(limit);
+  return "note: the answer named no further page, yet its " + std::to_string(items) + " items are as many as " +
+         asked + " asked for: there may be more\n";
 }
 
 // "1 GiB", "512 MiB", or bytes for a budget under a MiB.
@@ -111,66 +159,68 @@ std::string budgetText(size_t bytes) {
 
 }  // namespace
 
-base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const http::RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const operation::PaginationHint& hint) {
-  return PaginateAll(ctx, host, method, target, body, list_path, max_pages, options, hint, PaginateHooks{});
-}
-
-base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const http::RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const operation::PaginationHint& hint, const PaginateHooks& hooks) {
-  const int budget = max_pages > 0 ? max_pages : kDefaultMaxPages;
-  std::unique_ptr<ProgressSink> owned;
-  ProgressLine progress(ChooseProgress(hooks.progress, options.debug, options.err, options.err_fd, owned));
-
-  std::string path = target;
-  http::RequestPayload current = body;
+base::Result<std::string> PaginateAll(const http::Context& ctx, const PagedRequest& request,
+                                      const http::HostOptions& options, const PaginateHooks& hooks) {
+  const int budget = request.max_pages > 0 ? request.max_pages : kDefaultMaxPages;
   // Each page's items are kept as one compact text, joined by commas: the merged document
   // then takes about the size of the data, not the several times that of parsed values.
   std::vector<std::string> pages;
-  size_t items = 0, held = 0;
-  int fetched = 0;
+  std::string note;
+  Position at{request.target, request.body};
   try {
-    for (int page = 1; page <= budget; ++page) {
-      progress.Show(pageLine(page, items));
-      auto bytes = http::DoRaw(ctx, host, method, path, current, options);
-      if (!bytes) return Fail(bytes.error());
-      ++fetched;
-      // A page without items, also one that is not JSON, ends paging; the items so far stand.
-      std::vector<std::string> found = extractItemsRaw(*bytes, list_path);
-      if (found.empty()) break;
-      items += found.size();
-      pages.push_back(joinReleasing("", found, ""));
-      held += pages.back().size();
-      if (held > hooks.memory_budget) {
-        return Fail("the items of " + std::to_string(fetched) + (fetched == 1 ? " page" : " pages") +
-                    " take more than the " + budgetText(hooks.memory_budget) +
-                    " --all holds in memory (fetch fewer with --max-pages)");
+    {
+      std::unique_ptr<ProgressSink> owned;
+      ProgressLine progress(ChooseProgress(hooks.progress, options.debug, options.err, options.err_fd, owned));
+      size_t held = 0;
+      while (at.pages < budget) {
+        progress.Show(pageLine(at.pages + 1, at.items));
+        auto bytes = http::DoRaw(ctx, request.host, request.method, at.path, at.body, options);
+        if (!bytes) return Fail(bytes.error());
+        ++at.pages;
+        std::optional<std::vector<std::string>> found = extractItemsRaw(*bytes, request.list_path);
+        if (!found && at.pages == 1) {
+          return cannotPage(request, "its answer holds no list of items" +
+                                         (request.list_path.empty() ? "" : " at " + request.list_path));
+        }
+        // A later page without items, also one that is not JSON, ends paging; the items so far stand.
+        if (!found || found->empty()) break;
+        at.items += found->size();
+        pages.push_back(joinReleasing("", *found, ""));
+        held += pages.back().size();
+        if (held > hooks.memory_budget) {
+          return Fail("the items of " + std::to_string(at.pages) + (at.pages == 1 ? " page" : " pages") +
+                      " take more than the " + budgetText(hooks.memory_budget) +
+                      " --all holds in memory (fetch fewer with --max-pages)");
+        }
+        if (at.pages == budget) break;
+        auto more = advance(request, *bytes, at);
+        if (!more) return Fail(more.error());
+        if (!*more) {
+          if (at.pages == 1) note = fullFirstPageNote(request, at.items);
+          break;
+        }
       }
-      auto more = advance(hint, target, *bytes, items, path, current);
-      if (!more) return Fail(more.error());
-      if (!*more) break;
     }
-    return buildMergedJSON(std::move(pages), list_path);
+    // The progress line is gone by now, so the note stands on a line of its own.
+    if (!note.empty() && options.err != nullptr) *options.err << note << std::flush;
+    return buildMergedJSON(std::move(pages), request.list_path);
   } catch (const std::bad_alloc&) {
     pages = {};
-    return Fail("pages too large to hold in memory after " + std::to_string(fetched) +
+    return Fail("pages too large to hold in memory after " + std::to_string(at.pages) +
                 " fetched (fetch fewer with --max-pages)");
   }
 }
 
-std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view list_path) {
+std::optional<std::vector<std::string>> extractItemsRaw(std::string_view page, std::string_view list_path) {
   // One pass checks the page and writes it compact with sorted keys, items included.
   const auto compact = base::ReformatJsonCompact(page);
-  if (!compact) return {};
+  if (!compact) return std::nullopt;
   std::optional<std::string_view> array = *compact;
   if (!list_path.empty()) array = base::JsonTextAt(*compact, base::ParsePath(list_path));
+  if (array == "null" && !list_path.empty()) return std::vector<std::string>{};
   const auto elements = array ? base::JsonArrayElements(*array) : std::nullopt;
-  if (!elements) return {};
-  return {elements->begin(), elements->end()};
+  if (!elements) return std::nullopt;
+  return std::vector<std::string>(elements->begin(), elements->end());
 }
 
 std::string extractJSONString(std::string_view page, std::string_view path) {

@@ -29,30 +29,52 @@ struct PaginateHooks {
   size_t memory_budget = kPagingMemoryBudget;
 };
 
-/// Fetches pages one after another by the hint's strategy ("offset", "cursor",
-/// "body-cursor"; any other stops after the first page) until a page has no items, the
-/// next token is missing, hasNextPage is false or `max_pages` pages were fetched (0 or
-/// less means 100). A page that is not JSON ends paging too, keeping the items before it.
+/// One list operation to page through.
+struct PagedRequest {
+  /// The command, as errors name it ("dashboard list-dashboards-v2").
+  std::string command;
+  std::string host;
+  std::string method;
+  /// The first request's path and query; every later one is derived from it.
+  std::string target;
+  http::RequestPayload body;
+  std::string list_path;
+  /// Pages fetched at most; 0 or less means 100.
+  int max_pages = 0;
+  operation::PaginationHint hint;
+};
+
+/// Fetches pages one after another by the hint's strategy until a page has no items, the
+/// next token is missing, hasNextPage is false or max_pages pages were fetched:
+///   "offset"       token_param counts the items received, from the first request's value (else 0);
+///   "page"         token_param numbers the pages, from the first request's value (else 1);
+///   "cursor"       token_param carries the string at token_field;
+///   "body-cursor"  the request body carries it at token_param (hasNextPage beside an
+///                  ".endCursor" field stops it);
+///   any other      the first page stands.
 /// Returns the items of all pages as compact JSON: an array, or an object holding it at
-/// `list_path`; null in place of the array when no page had items. A failed page returns
-/// its error unchanged (an HTTPError for a non-2xx status); so do the errors of setBodyParam
-/// and of placing the array at `list_path`. Items are kept as text, near the size of the
-/// data; past the memory budget, fails with "the items of N pages take more than the 1 GiB
-/// --all holds in memory (fetch fewer with --max-pages)", and when memory runs out before
-/// it, with "pages too large to hold in memory after N fetched (fetch fewer with --max-pages)".
-base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const http::RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const operation::PaginationHint& hint);
-base::Result<std::string> PaginateAll(const http::Context& ctx, const std::string& host, const std::string& method,
-                                      const std::string& target, const http::RequestPayload& body,
-                                      const std::string& list_path, int max_pages, const http::HostOptions& options,
-                                      const operation::PaginationHint& hint, const PaginateHooks& hooks);
+/// `list_path`; null in place of the array when no page had items. Fails, having printed
+/// nothing, with "--all cannot page <command>: its answer holds no list of items[ at <path>]"
+/// when the first page is not JSON, or not an array without a list path, or holds neither an
+/// array nor null at it; and with "--all cannot page <command>: its answer names a next page
+/// (<field>) but the operation has no parameter to ask for it" for a cursor without a token
+/// parameter. A later page without a list ends paging, keeping the items before it. When a
+/// cursor's first page names no next page yet holds as many items as the limit parameter of
+/// the first request asked for, a note says so on options.err.
+/// A failed page returns its error unchanged (an HTTPError for a non-2xx status); so do the
+/// errors of setBodyParam and of placing the array at `list_path`. Items are kept as text,
+/// near the size of the data; past the memory budget, fails with "the items of N pages take
+/// more than the 1 GiB --all holds in memory (fetch fewer with --max-pages)", and when memory
+/// runs out before it, with "pages too large to hold in memory after N fetched (fetch fewer
+/// with --max-pages)".
+base::Result<std::string> PaginateAll(const http::Context& ctx, const PagedRequest& request,
+                                      const http::HostOptions& options, const PaginateHooks& hooks = {});
 
 /// The elements of the array at `list_path` in a page (the page itself when the path is
 /// empty), each re-encoded as compact JSON with object keys in ascending order and integers
-/// in their exact digits. Empty when the page is not JSON or holds no array there.
-std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view list_path);
+/// in their exact digits; none for a null there. nullopt when the page is not JSON or holds
+/// neither an array nor null there.
+std::optional<std::vector<std::string>> extractItemsRaw(std::string_view page, std::string_view list_path);
 
 /// The string at a dot path of a page that is a JSON object; "" when the path is empty or
 /// nothing, or something other than a string, is there.

@@ -24,13 +24,15 @@ class JqFilter : public LoggedInPlatform {
     });
     r.Post("/api/v1/export_raw_data",
            [](const httplib::Request&, httplib::Response& res) { res.set_content("a,b\n1,2\n", "text/csv"); });
-    // Pages numbered from 1 (absent means the first), two keys a page.
+    // Pages numbered from 1 (absent means the first), two keys a page, in the platform's envelope.
     r.Get("/api/v2/gateway/ingestion_keys", [json](const httplib::Request& req, httplib::Response& res) {
       const std::string page = req.has_param("page") ? req.get_param_value("page") : "1";
       json(res, 200,
-           page == "1"   ? R"([{"id":1,"name":"a"},{"id":2,"name":"b"}])"
-           : page == "2" ? R"([{"id":9007199254740993,"name":"c"},{"id":)" + kWide + R"(,"name":"d"}])"
-                         : "[]");
+           R"({"status":"success","data":{"keys":)" +
+               (page == "1"   ? R"([{"id":1,"name":"a"},{"id":2,"name":"b"}])"
+                : page == "2" ? R"([{"id":9007199254740993,"name":"c"},{"id":)" + kWide + R"(,"name":"d"}])"
+                              : std::string("[]")) +
+               "}}");
     });
     // A long-running clone: 202 with a Location, then the result.
     r.Post("/api/v2/dashboards/5/clone", [json](const httplib::Request&, httplib::Response& res) {
@@ -76,11 +78,11 @@ TEST_F(JqFilter, MapsAListToAFewFieldsInEachFormat) {
 }
 
 TEST_F(JqFilter, AppliesToTheMergedPages) {
-  auto r = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "--jq", "map(.id)", "-o", "raw"});
+  auto r = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "--jq", ".data.keys | map(.id)", "-o", "raw"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "[1,2,9007199254740993," + kWide + "]\n");
   EXPECT_EQ(server_.RequestCount(), 3u);
-  auto names = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "--jq", ".[].name"});
+  auto names = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "--jq", ".data.keys[].name"});
   EXPECT_EQ(names.out, "a\nb\nc\nd\n");
 }
 

@@ -42,9 +42,11 @@ class McpServe : public LoggedInPlatform {
     r.Get("/api/v2/gateway/ingestion_keys", [json_answer](const httplib::Request& req, httplib::Response& res) {
       const std::string page = req.has_param("page") ? req.get_param_value("page") : "1";
       json_answer(res, 200,
-                  page == "1"   ? R"([{"id":1},{"id":2}])"
-                  : page == "2" ? R"([{"id":9007199254740993},{"id":123456789012345678901234567890}])"
-                                : "[]");
+                  std::string(R"({"status":"success","data":{"keys":)") +
+                      (page == "1"   ? R"([{"id":1},{"id":2}])"
+                       : page == "2" ? R"([{"id":9007199254740993},{"id":123456789012345678901234567890}])"
+                                     : "[]") +
+                      "}}");
     });
     StartLoggedIn();
     config_.emplace("TELVIO_CONFIG_DIR", dir_.Path());
@@ -167,7 +169,7 @@ TEST_F(McpServe, AllMergesEveryPage) {
   const json result = client->Call("gateway_get-ingestion-keys", {{"per_page", 2}, {"all", true}});
   EXPECT_FALSE(result.contains("isError")) << result;
   EXPECT_EQ(result["content"][0]["text"],
-            R"([{"id":1},{"id":2},{"id":9007199254740993},{"id":123456789012345678901234567890}])");
+            R"({"data":{"keys":[{"id":1},{"id":2},{"id":9007199254740993},{"id":123456789012345678901234567890}]}})");
   EXPECT_EQ(server_.RequestCount(), 3u);
   finish(*client);
 }

@@ -50,6 +50,7 @@ class Operations : public LoggedInPlatform {
       }
       if (id == "cut") return json(res, 200, R"([{"name":"cut \ud83d"}])");
       if (id == "deep") return json(res, 200, std::string(20000, '[') + std::string(20000, ']'));
+      if (id == "large") return json(res, 200, largePage(1));  // about 15 MB
       json(res, 200, R"({"id":12345678901234567890,"n":1000000,"b":"yes","s":"007","t":"a: b"})");
     });
     r.Post("/api/v1/export_raw_data",
@@ -58,23 +59,20 @@ class Operations : public LoggedInPlatform {
            [json](const httplib::Request& req, httplib::Response& res) { json(res, 201, req.body); });
     r.Get("/api/v1/channels/404",
           [json](const httplib::Request&, httplib::Response& res) { json(res, 404, R"({"error":"<boom> & bust"})"); });
-    // Pages numbered from 1 (absent means the first), two keys a page; the page size picks
-    // what else a server may send.
+    // Pages numbered from 1 (absent means the first), two keys a page, in the platform's
+    // envelope; the page size picks what else a server may send.
     r.Get("/api/v2/gateway/ingestion_keys", [json](const httplib::Request& req, httplib::Response& res) {
-      const std::string page = req.has_param("page") ? req.get_param_value("page") : "1";
+      const int page = req.has_param("page") ? std::stoi(req.get_param_value("page")) : 1;
       const std::string size = req.get_param_value("per_page");
+      std::string keys = "[]";
       if (size == "1") {  // a string cut inside an emoji
-        const bool first = !req.has_param("page");
-        return json(res, 200, first ? R"([{"name":"cut \ud83d"}])" : page == "1" ? R"([{"name":"b"}])" : "[]");
+        if (page <= 2) keys = page == 1 ? R"([{"name":"cut \ud83d"}])" : R"([{"name":"b"}])";
+      } else if (size == std::to_string(kLargePageItems)) {  // pages of about 15 MB
+        if (page <= kLargePages) keys = largePage(page);
+      } else if (page <= 2) {
+        keys = page == 1 ? R"([{"id":1},{"id":2}])" : R"([{"id":9007199254740993},{"id":123456789012345678901234567890}])";
       }
-      if (size == "1000000") {  // pages of about 15 MB; the running count comes back as "page"
-        const int number = req.has_param("page") ? std::stoi(page) / kLargePageItems + 1 : 1;
-        return json(res, 200, number <= kLargePages ? largePage(number) : "[]");
-      }
-      json(res, 200,
-           page == "1"   ? R"([{"id":1},{"id":2}])"
-           : page == "2" ? R"([{"id":9007199254740993},{"id":123456789012345678901234567890}])"
-                         : "[]");
+      json(res, 200, R"({"status":"success","data":{"keys":)" + keys + "}}");
     });
     // A long-running clone: 202 with a Location, then 202 once more, then the result.
     r.Post("/api/v2/dashboards/5/clone", [json](const httplib::Request&, httplib::Response& res) {
@@ -176,14 +174,15 @@ TEST_F(Operations, AllPagesAreMergedKeepingDigits) {
   auto r = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "-o", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
-            "[\n  {\n    \"id\": 1\n  },\n  {\n    \"id\": 2\n  },\n  {\n    \"id\": 9007199254740993\n  },\n"
-            "  {\n    \"id\": 123456789012345678901234567890\n  }\n]\n");
+            "{\n  \"data\": {\n    \"keys\": [\n      {\n        \"id\": 1\n      },\n      {\n        \"id\": 2\n      },\n"
+            "      {\n        \"id\": 9007199254740993\n      },\n      {\n        \"id\": 123456789012345678901234567890\n"
+            "      }\n    ]\n  }\n}\n");
   EXPECT_EQ(r.err, "");  // no progress line when standard error is not a terminal
   std::vector<std::string> targets;
   for (const auto& req : server_.Requests()) targets.push_back(req.target);
   EXPECT_EQ(targets, (std::vector<std::string>{"/api/v2/gateway/ingestion_keys?per_page=2",
                                                "/api/v2/gateway/ingestion_keys?page=2&per_page=2",
-                                               "/api/v2/gateway/ingestion_keys?page=4&per_page=2"}));
+                                               "/api/v2/gateway/ingestion_keys?page=3&per_page=2"}));
 }
 
 TEST_F(Operations, WaitPollsTheLocationUntilDone) {
@@ -211,7 +210,7 @@ TEST_F(Operations, IntegersPast64BitsKeepTheirDigitsEverywhere) {
   }
   auto merged = run({"gateway", "get-ingestion-keys", "--per_page", "2", "--all", "-o", "raw"});
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
-  EXPECT_EQ(merged.out, R"([{"id":1},{"id":2},{"id":9007199254740993},{"id":)" + wide + "}]");
+  EXPECT_EQ(merged.out, R"({"data":{"keys":[{"id":1},{"id":2},{"id":9007199254740993},{"id":)" + wide + "}]}}");
 
   auto set = run({"channels", "create-channel", "--set", "x=9223372036854775808", "--set", "y=-" + wide});
   ASSERT_EQ(set.exit_code, 0) << set.err;
@@ -226,7 +225,8 @@ TEST_F(Operations, StringsCutInsideAnEmojiAreShownNotDropped) {
        "[\n  {\n    \"name\": \"" + cut + "\"\n  }\n]\n"},
       {{"authdomains", "get-auth-domain", "--id", "cut"}, "NAME\n" + cut + "\n"},
       {{"gateway", "get-ingestion-keys", "--per_page", "1", "--all", "-o", "json"},
-       "[\n  {\n    \"name\": \"" + cut + "\"\n  },\n  {\n    \"name\": \"b\"\n  }\n]\n"},
+       "{\n  \"data\": {\n    \"keys\": [\n      {\n        \"name\": \"" + cut +
+           "\"\n      },\n      {\n        \"name\": \"b\"\n      }\n    ]\n  }\n}\n"},
   };
   for (const auto& [args, want] : cases) {
     auto r = run(args);
@@ -300,13 +300,13 @@ TEST_F(BoundedMemory, AnEndlessBodyFileEndsInAnError) {
 }
 
 TEST_F(BoundedMemory, AllPagesTakeAboutTheSizeOfTheData) {
-  std::string want = "[";
+  std::string want = R"({"data":{"keys":[)";
   for (int page = 1; page <= kLargePages; ++page) {
     const std::string items = largePage(page);
     if (page > 1) want += ',';
     want.append(items, 1, items.size() - 2);
   }
-  want += ']';
+  want += "]}}";
   auto r = runWithin(kPagesLimitMB, {"gateway", "get-ingestion-keys", "--per_page", "1000000", "--all", "-o", "raw"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.size(), want.size());
@@ -319,7 +319,7 @@ TEST_F(BoundedMemory, EveryFormatOfALargeResponseFitsTheBound) {
                                kLargePageItems + 1};
   const char* const formats[] = {"json", "yaml", "table"};
   for (std::size_t i = 0; i < std::size(formats); ++i) {
-    auto r = runWithin(kFormatLimitMB, {"gateway", "get-ingestion-keys", "--per_page", "1000000", "-o", formats[i]});
+    auto r = runWithin(kFormatLimitMB, {"authdomains", "get-auth-domain", "--id", "large", "-o", formats[i]});
     ASSERT_EQ(r.exit_code, 0) << formats[i] << ": " << r.err;
     EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines[i]) << formats[i];
   }

@@ -246,6 +246,132 @@ TEST_F(ReaderTest, PaginationComesFromTheExtension) {
   EXPECT_FALSE(find(doc_, "list-things")->output.pagination.has_value());
 }
 
+// Lists and paging members the document leaves to the response schema, and the extensions
+// that decide where the schema cannot.
+constexpr const char* kListsDoc = R"yaml(
+paths:
+  /timeline:
+    get:
+      tags: [t]
+      operationId: ListTimeline
+      parameters:
+        - {name: cursor, in: query, schema: {type: string}}
+        - {name: limit, in: query, schema: {type: integer}}
+      responses:
+        '200': {$ref: '#/components/responses/Timeline'}
+      x-pagination: {strategy: cursor, limitParam: limit}
+  /metrics:
+    get:
+      tags: [t]
+      operationId: ListMetrics
+      parameters:
+        - {name: limit, in: query, schema: {type: integer}}
+      responses:
+        '200': {$ref: '#/components/responses/Timeline'}
+      x-pagination: {strategy: cursor, limitParam: limit}
+  /keys:
+    get:
+      tags: [t]
+      operationId: ListKeys
+      parameters:
+        - {name: cursor, in: query, schema: {type: string}}
+      responses:
+        '200':
+          description: ok
+          content:
+            application/json:
+              schema:
+                type: object
+                properties:
+                  data:
+                    type: object
+                    properties:
+                      keys: {type: array, items: {$ref: '#/components/schemas/Row'}}
+                      owners: {type: array, items: {$ref: '#/components/schemas/Row'}}
+                      nextCursor: {type: string}
+      x-list-path: data.owners
+      x-pagination: {strategy: cursor, tokenParam: after, tokenField: meta.next, listPath: data.keys}
+  /role:
+    get:
+      tags: [t]
+      operationId: GetRole
+      responses:
+        '200':
+          description: ok
+          content:
+            application/json:
+              schema:
+                type: object
+                properties:
+                  data:
+                    type: object
+                    properties:
+                      id: {type: string}
+                      permissions: {type: array, items: {$ref: '#/components/schemas/Row'}}
+      x-list-path: data.permissions
+  /plain:
+    get:
+      tags: [t]
+      operationId: GetPlain
+      responses:
+        '200': {$ref: '#/components/responses/Timeline'}
+      x-list-path: ''
+components:
+  schemas:
+    Row:
+      type: object
+      properties:
+        name: {type: string}
+        id: {type: string}
+  responses:
+    Timeline:
+      description: ok
+      content:
+        application/json:
+          schema:
+            type: object
+            properties:
+              status: {type: string}
+              data:
+                type: object
+                properties:
+                  items: {type: array, items: {$ref: '#/components/schemas/Row'}}
+                  total: {type: integer}
+                  nextCursor: {type: string}
+)yaml";
+
+TEST(ReaderListsTest, ListPathsAndPagingMembersFollowTheSchemaUnlessTheDocumentSaysOtherwise) {
+  auto doc = ReadOpenAPI(YAML::Load(kListsDoc));
+  ASSERT_TRUE(doc) << doc.error().Message();
+  struct Case {
+    const char* use;
+    const char* list_path;
+    const char* columns;
+    const char* paging;  // strategy, token param, token field, limit param; "" without a hint
+  };
+  const Case cases[] = {
+      {"list-timeline", "data.items", "name,id", "cursor,cursor,data.nextCursor,limit"},
+      // No parameter takes the cursor back: the token is known, the way to send it is not.
+      {"list-metrics", "data.items", "name,id", "cursor,,data.nextCursor,limit"},
+      {"list-keys", "data.keys", "name,id", "cursor,after,meta.next,"},
+      {"get-role", "data.permissions", "name,id", ""},
+      {"get-plain", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const CommandSpec* s = find(*doc, c.use);
+    ASSERT_NE(s, nullptr) << c.use;
+    EXPECT_EQ(s->output.list_path, c.list_path) << c.use;
+    std::string columns;
+    for (const auto& col : s->output.default_columns) columns += (columns.empty() ? "" : ",") + col;
+    EXPECT_EQ(columns, c.columns) << c.use;
+    std::string paging;
+    if (const auto& p = s->output.pagination) {
+      paging = p->strategy + "," + p->token_param + "," + p->token_field + "," + p->limit_param;
+    }
+    EXPECT_EQ(paging, c.paging) << c.use;
+  }
+}
+
 TEST(ReaderErrorsTest, RejectsBrokenDocuments) {
   struct Case {
     const char* name;
@@ -267,6 +393,10 @@ components: {schemas: {Node: {type: object, properties: {next: {$ref: '#/compone
        R"(paths: {/a: {post: {operationId: A, tags: [x], requestBody: {content: {application/json: {schema:
              {$ref: '#/components/schemas/Missing'}}}}}}})",
        "does not resolve"},
+      {"list path that names no list",
+       R"(paths: {/a: {get: {operationId: A, tags: [x], x-list-path: data.nope, responses: {'200': {content:
+             {application/json: {schema: {type: object, properties: {data: {type: object}}}}}}}}}})",
+       "A: responses: data.nope is not an array of objects in the response"},
       {"remote reference",
        R"(paths: {/a: {post: {operationId: A, tags: [x], requestBody: {content: {application/json: {schema:
              {$ref: 'other.yml#/X'}}}}}}})",

@@ -254,55 +254,100 @@ TEST(TableTest, ResponseMediaTypes) {
   EXPECT_EQ(media, (std::map<std::string, int>{{"", 90}, {"application/json", 123}}));
 }
 
+// The 21 lists under a top-level "data" array, and those the envelope holds one level down
+// ("data.dashboards"): one array of objects beside paging facts, in a "data" that is not
+// itself one record.
 TEST(TableTest, ListRowsAndTheirColumns) {
   const std::map<std::string, std::string> want = {
-      {"alerts get-alerts", "endsAt,fingerprint,generatorURL,startsAt"},
-      {"authdomains list-auth-domains", "name,id,createdAt,orgId,updatedAt"},
-      {"authz authz-check", "authorized,relation"},
-      {"channels list-channels", "name,type,id,createdAt,data,orgId"},
-      {"downtimeschedules list-downtime-schedules", "name,kind,id,createdAt,createdBy,description"},
-      {"features get-features", "name,kind,defaultVariant,description,resolvedValue,stage"},
-      {"logs list-promoted-and-indexed-paths", "path,promote"},
-      {"preferences list-org-preferences", "name,description,valueType"},
-      {"preferences list-user-preferences", "name,description,valueType"},
-      {"role list-roles", "name,type,id,createdAt,description,orgId"},
-      {"routepolicies get-all-route-policies", "name,kind,id,createdAt,createdBy,description"},
-      {"rules get-rule-history-overall-status", "end,start,state"},
-      {"rules get-rule-history-top-contributors", "count,fingerprint,relatedLogsLink,relatedTracesLink"},
-      {"rules list-rules", "id,alert,alertType,createdAt,createdBy,description"},
-      {"serviceaccount get-service-account-roles", "name,type,id,createdAt,description,orgId"},
-      {"serviceaccount list-service-account-keys", "name,id,createdAt,expiresAt,lastObservedAt,serviceAccountId"},
-      {"serviceaccount list-service-accounts", "name,id,createdAt,email,orgId,status"},
-      {"users get-roles-by-user-id", "name,type,id,createdAt,description,orgId"},
-      {"users get-users-by-role-id", "id,createdAt,displayName,email,isRoot,orgId"},
-      {"users list-users", "id,createdAt,displayName,email,isRoot,orgId"},
-      {"users list-users-deprecated", "id,createdAt,displayName,email,isRoot,orgId"},
+      {"alerts get-alerts", "data: endsAt,fingerprint,generatorURL,startsAt"},
+      {"authdomains list-auth-domains", "data: name,id,createdAt,orgId,updatedAt"},
+      {"authz authz-check", "data: authorized,relation"},
+      {"channels list-channels", "data: name,type,id,createdAt,data,orgId"},
+      {"cloudintegration list-account-services-metadata", "data.services: id,enabled,icon,title"},
+      {"cloudintegration list-accounts", "data.accounts: id,cloud_account_id"},
+      {"cloudintegration list-services-metadata", "data.services: id,enabled,icon,title"},
+      {"dashboard list-dashboard-views", "data.views: name,id,createdAt,createdBy,description,sourcePage"},
+      {"dashboard list-dashboards-for-user-v2", "data.dashboards: id,createdAt,createdBy,description,locked,pinned"},
+      {"dashboard list-dashboards-v2", "data.dashboards: id,createdAt,createdBy,description,locked,pinned"},
+      {"downtimeschedules list-downtime-schedules", "data: name,kind,id,createdAt,createdBy,description"},
+      {"features get-features", "data: name,kind,defaultVariant,description,resolvedValue,stage"},
+      {"gateway get-ingestion-keys", "data.keys: name,id,created_at,expires_at,updated_at,value"},
+      {"gateway search-ingestion-keys", "data.keys: name,id,created_at,expires_at,updated_at,value"},
+      {"inframonitoring get-checks", "data.missing: name,documentationLink"},
+      {"inframonitoring list-clusters", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-containers", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-daemon-sets", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-deployments", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-hosts", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-jobs", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-namespaces", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-nodes", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-pods", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-stateful-sets", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"inframonitoring list-volumes", "data.records: name,id,cpu,cpuLimit,cpuRequest,memory"},
+      {"llmpricingrules list-llm-pricing-rules", "data.items: id,modelName,cacheReadCostPerMillion,cacheWriteCostPerMillion,createdAt,inputCostPerMillion"},
+      {"logs list-promoted-and-indexed-paths", "data: path,promote"},
+      {"metrics get-metric-alerts", "data.rules: ruleId,ruleName"},
+      {"metrics get-metric-attributes", "data.attributes: key,valueCount"},
+      {"metrics get-metric-dashboards", "data.dashboards: dashboardId,dashboardName,widgetId,widgetName"},
+      {"metrics get-metric-dashboards-v2", "data.dashboards: dashboardId,dashboardName,widgetId,widgetName"},
+      {"metrics get-metric-reduction-rule-timeseries", "data.series: "},
+      {"metrics get-metrics-stats", "data.metrics: type,description,lastReceived,metricName,samples,timeseries"},
+      {"metrics inspect-metrics", "data.series: "},
+      {"metrics list-metric-reduction-rules", "data.rules: name,id,aggregation,createdAt,description,enabled"},
+      {"metrics list-metrics", "data.metrics: type,description,isMonotonic,metricName,temporality,unit"},
+      {"preferences list-org-preferences", "data: name,description,valueType"},
+      {"preferences list-user-preferences", "data: name,description,valueType"},
+      {"role list-roles", "data: name,type,id,createdAt,description,orgId"},
+      {"routepolicies get-all-route-policies", "data: name,kind,id,createdAt,createdBy,description"},
+      {"rules get-rule-history-overall-status", "data: end,start,state"},
+      {"rules get-rule-history-timeline", "data.items: fingerprint,overallState,overallStateChanged,relatedLogsLink,relatedTracesLink,ruleId"},
+      {"rules get-rule-history-top-contributors", "data: count,fingerprint,relatedLogsLink,relatedTracesLink"},
+      {"rules list-rules", "data: id,alert,alertType,createdAt,createdBy,description"},
+      {"serviceaccount get-service-account-roles", "data: name,type,id,createdAt,description,orgId"},
+      {"serviceaccount list-service-account-keys", "data: name,id,createdAt,expiresAt,lastObservedAt,serviceAccountId"},
+      {"serviceaccount list-service-accounts", "data: name,id,createdAt,email,orgId,status"},
+      {"sessions get-session-context", "data.orgs: name,id"},
+      {"spanmapper list-span-mapper-groups", "data.groups: name,id,category,createdAt,description,enabled"},
+      {"spanmapper list-span-mappers", "data.mappers: name,id,createdAt,enabled,groupId,priority"},
+      {"spanmapper test-span-mappers", "data.results: spanName"},
+      {"tracedetail get-trace-aggregations", "data.results: field,function"},
+      {"tracedetail get-waterfall-v4", "data.spans: name,kind,durationNano,hasChildren,hasError,level"},
+      {"users get-roles-by-user-id", "data: name,type,id,createdAt,description,orgId"},
+      {"users get-users-by-role-id", "data: id,createdAt,displayName,email,isRoot,orgId"},
+      {"users list-users", "data: id,createdAt,displayName,email,isRoot,orgId"},
+      {"users list-users-deprecated", "data: id,createdAt,displayName,email,isRoot,orgId"},
+      {"vortan get-hosts", "data.hosts: name,active,lastHeartbeat,profile,version"},
   };
   std::map<std::string, std::string> got;
+  int top = 0;
   for (const auto& s : Table()) {
     if (!s.output.list_path.empty() || !s.output.default_columns.empty()) {
-      EXPECT_EQ(s.output.list_path, "data") << key(s);
       EXPECT_EQ(s.output.response_media_type, "application/json") << key(s);
-      got[key(s)] = joined(s.output.default_columns);
+      got[key(s)] = s.output.list_path + ": " + joined(s.output.default_columns);
+      if (s.output.list_path == "data") ++top;
     }
   }
   EXPECT_EQ(got, want);
+  EXPECT_EQ(top, 21);
 }
 
+// Offset rows count items, page rows number pages, cursor rows take the token from beside
+// their list and send it back where the operation has a parameter for it.
 TEST(TableTest, PaginatedRows) {
   const std::map<std::string, std::string> want = {
       {"dashboard list-dashboards-for-user-v2", "offset,offset,,limit"},
       {"dashboard list-dashboards-v2", "offset,offset,,limit"},
       {"fields get-fields-keys", "cursor,,,limit"},
       {"fields get-fields-values", "cursor,,,limit"},
-      {"gateway get-ingestion-keys", "offset,page,,per_page"},
-      {"gateway search-ingestion-keys", "offset,page,,per_page"},
+      {"gateway get-ingestion-keys", "page,page,,per_page"},
+      {"gateway search-ingestion-keys", "page,page,,per_page"},
       {"llmpricingrules list-llm-pricing-rules", "offset,offset,,limit"},
       {"metrics list-metric-reduction-rules", "offset,offset,,limit"},
-      {"metrics list-metrics", "cursor,,,limit"},
+      {"metrics list-metrics", "cursor,,data.nextCursor,limit"},
       {"rules get-rule-history-filter-keys", "cursor,,,limit"},
       {"rules get-rule-history-filter-values", "cursor,,,limit"},
-      {"rules get-rule-history-timeline", "cursor,cursor,,limit"},
+      {"rules get-rule-history-timeline", "cursor,cursor,data.nextCursor,limit"},
   };
   std::map<std::string, std::string> got;
   for (const auto& s : Table()) {

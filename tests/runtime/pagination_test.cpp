@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/percent_encoding.h"
 #include "generated/telvio/table.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
@@ -35,8 +36,11 @@ class PaginateTest : public ::testing::Test {
  protected:
   base::Result<std::string> paginate(const std::string& method, const std::string& target, const http::RequestPayload& body,
                                      const std::string& list_path, int max_pages, const operation::PaginationHint& hint) {
-    return PaginateAll(kCtx, server_.URL(), method, target, body, list_path, max_pages, options_, hint,
-                       PaginateHooks{&sink_});
+    return PaginateAll(kCtx, request(method, target, body, list_path, max_pages, hint), options_, PaginateHooks{&sink_});
+  }
+  PagedRequest request(const std::string& method, const std::string& target, const http::RequestPayload& body,
+                       const std::string& list_path, int max_pages, const operation::PaginationHint& hint) const {
+    return {"things list", server_.URL(), method, target, body, list_path, max_pages, hint};
   }
   std::vector<std::string> targets() const {
     std::vector<std::string> out;
@@ -73,16 +77,51 @@ TEST_F(PaginateTest, OffsetFollowsTheRunningCountUntilAnEmptyPage) {
             (std::vector<std::string>{"/items?limit=2", "/items?limit=2&offset=2", "/items?limit=2&offset=4"}));
 }
 
-TEST_F(PaginateTest, OffsetCountStartsAtZeroWhateverTheFirstRequestAsked) {
+// Starting again from zero would fetch the first request's items twice.
+TEST_F(PaginateTest, OffsetCountsOnFromTheFirstRequestsOffset) {
   server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(intParam(req, "offset", 0) >= 4 ? "[]" : "[1,2]", "application/json");
+    const int offset = intParam(req, "offset", 0);
+    res.set_content(offset == 2 ? "[3,4]" : offset == 4 ? "[5]" : "[]", "application/json");
   });
   server_.Start();
 
   auto merged = paginate("GET", "/items?offset=2", {}, "", 0, kOffset);
   ASSERT_TRUE(merged) << merged.error().Message();
-  EXPECT_EQ(*merged, "[1,2,1,2]");
-  EXPECT_EQ(targets(), (std::vector<std::string>{"/items?offset=2", "/items?offset=2", "/items?offset=4"}));
+  EXPECT_EQ(*merged, "[3,4,5]");
+  EXPECT_EQ(targets(), (std::vector<std::string>{"/items?offset=2", "/items?offset=4", "/items?offset=5"}));
+}
+
+// Page numbers count pages, whatever a page holds: from 1 when the first request names none,
+// else from the page it names.
+TEST_F(PaginateTest, PageNumbersCountPages) {
+  server_.Routes().Get("/keys", [](const httplib::Request& req, httplib::Response& res) {
+    const int page = intParam(req, "page", 1);
+    res.set_content(page <= 3 ? R"({"data":{"keys":[{"p":)" + std::to_string(page) + R"(},{"p":0}]}})"
+                              : R"({"data":{"keys":[]}})",
+                    "application/json");
+  });
+  server_.Start();
+
+  const operation::PaginationHint hint{.strategy = "page", .token_param = "page", .limit_param = "per_page"};
+  struct Case {
+    const char* target;
+    const char* want;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {
+      {"/keys?per_page=2", R"({"data":{"keys":[{"p":1},{"p":0},{"p":2},{"p":0},{"p":3},{"p":0}]}})",
+       {"/keys?per_page=2", "/keys?page=2&per_page=2", "/keys?page=3&per_page=2", "/keys?page=4&per_page=2"}},
+      {"/keys?page=3", R"({"data":{"keys":[{"p":3},{"p":0}]}})", {"/keys?page=3", "/keys?page=4"}},
+  };
+  for (const Case& c : cases) {
+    const size_t before = server_.RequestCount();
+    auto merged = paginate("GET", c.target, {}, "data.keys", 0, hint);
+    ASSERT_TRUE(merged) << merged.error().Message();
+    EXPECT_EQ(*merged, c.want) << c.target;
+    std::vector<std::string> got = targets();
+    got.erase(got.begin(), got.begin() + static_cast<long>(before));
+    EXPECT_EQ(got, c.targets) << c.target;
+  }
 }
 
 TEST_F(PaginateTest, PageBudgetStopsSilently) {
@@ -122,7 +161,7 @@ TEST_F(PaginateTest, ItemsPastTheMemoryBudgetStopPagingWithAnError) {
     const size_t before = server_.RequestCount();
     PaginateHooks hooks{&sink_};
     hooks.memory_budget = c.budget;
-    auto merged = PaginateAll(kCtx, server_.URL(), "GET", "/items", {}, "", 0, options_, kOffset, hooks);
+    auto merged = PaginateAll(kCtx, request("GET", "/items", {}, "", 0, kOffset), options_, hooks);
     ASSERT_FALSE(merged) << c.budget;
     EXPECT_EQ(merged.error().Message(), c.want);
     EXPECT_EQ(server_.RequestCount() - before, c.want_requests) << c.budget;
@@ -206,16 +245,97 @@ TEST_F(PaginateTest, UnknownStrategyKeepsTheFirstPage) {
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 
-TEST_F(PaginateTest, ObjectPagesWithoutListPathGiveNull) {
-  server_.Routes().Get("/items", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"({"status":"success","data":[1,2]})", "application/json");
+// Merging pages that hold no list would print null and report success: the items are lost.
+TEST_F(PaginateTest, AFirstPageWithoutAListCannotBePaged) {
+  server_.Routes().Get("/items", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_param_value("answer"), "application/json");
   });
   server_.Start();
 
-  auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
-  ASSERT_TRUE(merged) << merged.error().Message();
-  EXPECT_EQ(*merged, "null");
-  EXPECT_EQ(server_.RequestCount(), 1u);
+  struct Case {
+    const char* answer;
+    const char* list_path;
+    const char* want;  // the error, or nullptr when the pages merge
+  };
+  const Case cases[] = {
+      {R"({"status":"success","data":[1,2]})", "", "its answer holds no list of items"},
+      {R"({"data":{"keys":{"a":"string"},"complete":true}})", "data.keys", "its answer holds no list of items at data.keys"},
+      {R"({"data":{"total":0}})", "data.keys", "its answer holds no list of items at data.keys"},
+      {R"({"data":{"keys":"a"}})", "data.keys", "its answer holds no list of items at data.keys"},
+      {"[1] trailing", "", "its answer holds no list of items"},
+      {R"({"data":{"keys":null,"total":0}})", "data.keys", nullptr},
+      {R"({"data":{"keys":[]}})", "data.keys", nullptr},
+  };
+  for (const Case& c : cases) {
+    const size_t before = server_.RequestCount();
+    auto merged = paginate("GET", "/items?answer=" + base::EscapeQueryComponent(c.answer), {}, c.list_path, 0, kOffset);
+    EXPECT_EQ(server_.RequestCount() - before, 1u) << c.answer;
+    if (c.want == nullptr) {
+      ASSERT_TRUE(merged) << c.answer << ": " << merged.error().Message();
+      EXPECT_EQ(*merged, R"({"data":{"keys":null}})") << c.answer;
+      continue;
+    }
+    ASSERT_FALSE(merged) << c.answer << ": " << *merged;
+    EXPECT_EQ(merged.error().Message(), std::string("--all cannot page things list: ") + c.want);
+  }
+}
+
+// A cursor the operation has no parameter for cannot ask for the next page; stopping would
+// pass the first page off as the whole list.
+TEST_F(PaginateTest, ACursorWithoutItsParameterCannotBePaged) {
+  server_.Routes().Get("/metrics", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.has_param("last") ? R"({"data":{"metrics":[{"n":"a"}]}})"
+                                          : R"({"data":{"metrics":[{"n":"a"}],"nextCursor":"2"}})",
+                    "application/json");
+  });
+  server_.Start();
+
+  const operation::PaginationHint hint{.strategy = "cursor", .token_field = "data.nextCursor", .limit_param = "limit"};
+  auto merged = paginate("GET", "/metrics", {}, "data.metrics", 0, hint);
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(merged.error().Message(),
+            "--all cannot page things list: its answer names a next page (data.nextCursor) but the operation has no "
+            "parameter to ask for it");
+  // The whole list in one page, or one page asked for, is no loss.
+  auto whole = paginate("GET", "/metrics?last=1", {}, "data.metrics", 0, hint);
+  ASSERT_TRUE(whole) << whole.error().Message();
+  EXPECT_EQ(*whole, R"({"data":{"metrics":[{"n":"a"}]}})");
+  auto one = paginate("GET", "/metrics", {}, "data.metrics", 1, hint);
+  ASSERT_TRUE(one) << one.error().Message();
+  EXPECT_EQ(server_.RequestCount(), 3u);
+}
+
+// A first page as long as the limit asked for, without a next token, may well not be all.
+TEST_F(PaginateTest, AFullFirstPageWithoutANextTokenIsNoted) {
+  server_.Routes().Get("/timeline", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("cursor")) return res.set_content(R"({"data":{"items":[{"i":3},{"i":4}]}})", "application/json");
+    res.set_content(req.has_param("more") ? R"({"data":{"items":[{"i":1},{"i":2}],"nextCursor":"c"}})"
+                                          : R"({"data":{"items":[{"i":1},{"i":2}]}})",
+                    "application/json");
+  });
+  server_.Start();
+
+  const operation::PaginationHint hint{
+      .strategy = "cursor", .token_param = "cursor", .token_field = "data.nextCursor", .limit_param = "limit"};
+  const std::string note =
+      "note: the answer named no further page, yet its 2 items are as many as limit=2 asked for: there may be more\n";
+  struct Case {
+    const char* target;
+    std::string want_err;
+  };
+  const Case cases[] = {
+      {"/timeline?limit=2", note},
+      {"/timeline?limit=3", ""},
+      {"/timeline", ""},
+      {"/timeline?limit=2&more=1", ""},  // the last page may be full: the first one named it
+  };
+  for (const Case& c : cases) {
+    std::ostringstream err;
+    options_.err = &err;
+    auto merged = paginate("GET", c.target, {}, "data.items", 0, hint);
+    ASSERT_TRUE(merged) << c.target << ": " << merged.error().Message();
+    EXPECT_EQ(err.str(), c.want_err) << c.target;
+  }
 }
 
 // Servers cut strings inside an emoji, and send integers past 64 bits: the items stay.
@@ -291,8 +411,8 @@ TEST_F(PaginateTest, ProgressCountsPagesAndItemsAndIsClearedAtTheEnd) {
   EXPECT_TRUE(sink_.events.empty()) << "debug traces own standard error";
 }
 
-// The two gateway list rows of the platform table, as generated: offset paging whose running
-// item count lands in the "page" parameter, no list path.
+// The two gateway list rows of the platform table, as generated: page numbers in "page", the
+// keys under data.keys of the platform's envelope.
 TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
   std::vector<const operation::CommandSpec*> rows;
   for (const operation::CommandSpec& spec : telvio::generated::Table()) {
@@ -301,8 +421,11 @@ TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
   ASSERT_EQ(rows.size(), 2u);
   for (const operation::CommandSpec* row : rows) {
     server_.Routes().Get(row->path_tpl, [](const httplib::Request& req, httplib::Response& res) {
-      const int page = intParam(req, "page", 0);
-      res.set_content(page == 0 ? R"([{"id":1},{"id":2}])" : page == 2 ? R"([{"id":3}])" : "[]", "application/json");
+      const int page = intParam(req, "page", 1);
+      const char* keys = page == 1 ? R"([{"id":1},{"id":2}])" : page == 2 ? R"([{"id":3}])" : "[]";
+      res.set_content(std::string(R"({"status":"success","data":{"keys":)") + keys +
+                          R"(,"_pagination":{"page":)" + std::to_string(page) + R"(,"pages":2}}})",
+                      "application/json");
     });
   }
   server_.Start();
@@ -313,7 +436,7 @@ TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
     const std::string target = row->path_tpl + "?name=ci&per_page=2";
     auto merged = paginate(row->method, target, {}, row->output.list_path, 0, *row->output.pagination);
     ASSERT_TRUE(merged) << merged.error().Message();
-    EXPECT_EQ(*merged, R"([{"id":1},{"id":2},{"id":3}])");
+    EXPECT_EQ(*merged, R"({"data":{"keys":[{"id":1},{"id":2},{"id":3}]}})");
     std::vector<std::string> got = targets();
     got.erase(got.begin(), got.begin() + static_cast<long>(before));
     EXPECT_EQ(got, (std::vector<std::string>{target, row->path_tpl + "?name=ci&page=2&per_page=2",
@@ -322,33 +445,36 @@ TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
 }
 
 TEST(ExtractItemsRaw, Table) {
+  using Items = std::vector<std::string>;
   struct Case {
     std::string page;
     const char* list_path;
-    std::vector<std::string> want;
+    std::optional<Items> want;  // nullopt: the page holds no list there
   };
   const Case cases[] = {
-      {"[1,\"a\",null]", "", {"1", "\"a\"", "null"}},
-      {"[]", "", {}},
-      {R"({"items":[1]})", "", {}},
-      {R"({"data":{"items":[{"b":1,"a":[true,null]}]}})", "data.items", {R"({"a":[true,null],"b":1})"}},
-      {R"([{"items":[1]}])", "items", {}},
-      {R"({"data":{}})", "data", {}},
-      {R"({"data":null})", "data", {}},
-      {"not json", "", {}},
-      {"[1] [2]", "", {}},
-      {R"({"a":[[1],[2,3]]})", "a[1]", {"2", "3"}},
+      {"[1,\"a\",null]", "", Items{"1", "\"a\"", "null"}},
+      {"[]", "", Items{}},
+      {R"({"items":[1]})", "", std::nullopt},
+      {R"({"data":{"items":[{"b":1,"a":[true,null]}]}})", "data.items", Items{R"({"a":[true,null],"b":1})"}},
+      {R"([{"items":[1]}])", "items", std::nullopt},
+      {R"({"data":{}})", "data", std::nullopt},
+      {R"({"data":{"items":{}}})", "data.items", std::nullopt},
+      {R"({"data":null})", "data", Items{}},
+      {"null", "", std::nullopt},
+      {"not json", "", std::nullopt},
+      {"[1] [2]", "", std::nullopt},
+      {R"({"a":[[1],[2,3]]})", "a[1]", Items{"2", "3"}},
       {R"({"n":[9007199254740993,18446744073709551615,-9223372036854775808,1.50]})",
        "n",
-       {"9007199254740993", "18446744073709551615", "-9223372036854775808", "1.5"}},
+       Items{"9007199254740993", "18446744073709551615", "-9223372036854775808", "1.5"}},
       {R"([123456789012345678901234567890,-18446744073709551616])",
        "",
-       {"123456789012345678901234567890", "-18446744073709551616"}},
-      {R"([{"name":"cut \ud83d"},"\udc00"])", "", {"{\"name\":\"cut \xEF\xBF\xBD\"}", "\"\xEF\xBF\xBD\""}},
-      {R"({"d":[1],"x":{},"d":[2,3]})", "d", {"2", "3"}},  // the last of equal keys, as the parser keeps
-      {R"({"\u0064ata":{"it\u0065ms":[true]}})", "data.items", {"true"}},
-      {R"({"data":[1] x})", "data", {}},
-      {"[" + std::string(10001, '[') + std::string(10001, ']') + "]", "", {}},
+       Items{"123456789012345678901234567890", "-18446744073709551616"}},
+      {R"([{"name":"cut \ud83d"},"\udc00"])", "", Items{"{\"name\":\"cut \xEF\xBF\xBD\"}", "\"\xEF\xBF\xBD\""}},
+      {R"({"d":[1],"x":{},"d":[2,3]})", "d", Items{"2", "3"}},  // the last of equal keys, as the parser keeps
+      {R"({"\u0064ata":{"it\u0065ms":[true]}})", "data.items", Items{"true"}},
+      {R"({"data":[1] x})", "data", std::nullopt},
+      {"[" + std::string(10001, '[') + std::string(10001, ']') + "]", "", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(extractItemsRaw(c.page, c.list_path), c.want) << c.page << " @ " << c.list_path;
 }

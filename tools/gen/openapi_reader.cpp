@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "tools/gen/list_shape.h"
 #include "tools/gen/naming.h"
 #include "tools/gen/schema_reduce.h"
 
@@ -156,10 +157,22 @@ std::set<std::string> scalarFields(const SchemaSpec& item) {
   return names;
 }
 
-// The lowest 2xx response decides the media type; a JSON body whose "data" member is an
-// array of objects makes the operation a list.
-Status readOutput(const RefResolver& refs, const YAML::Node& responses, Operation& out) {
-  if (!responses || !responses.IsMap()) return {};
+// An explicit list path: x-pagination's listPath, else x-list-path (an empty one says that
+// the answer holds no list); nullopt when the document leaves it to the schema.
+std::optional<std::string> explicitListPath(const YAML::Node& op) {
+  const YAML::Node paging = op[kPaginationExtension];
+  for (const YAML::Node& place : {paging && paging.IsMap() ? paging["listPath"] : YAML::Node(), op[kListPathExtension]}) {
+    if (place && place.IsScalar()) return place.as<std::string>();
+  }
+  return std::nullopt;
+}
+
+// The lowest 2xx response decides the media type; its JSON schema, where the answer holds
+// its list of items and which columns a table shows of them. Returns where a next-page token
+// sits beside the list ("" when nowhere).
+Result<std::string> readOutput(const RefResolver& refs, const YAML::Node& op, Operation& out) {
+  const YAML::Node responses = op["responses"];
+  if (!responses || !responses.IsMap()) return std::string();
   std::string best;
   YAML::Node chosen;
   for (const auto& kv : responses) {
@@ -170,31 +183,40 @@ Status readOutput(const RefResolver& refs, const YAML::Node& responses, Operatio
       chosen.reset(kv.second);
     }
   }
-  if (best.empty()) return {};
+  if (best.empty()) return std::string();
   auto resp = refs.Resolve(chosen);
   if (!resp) return std::unexpected(resp.error());
   const YAML::Node content = (*resp)["content"];
-  if (!content || !content.IsMap()) return {};
+  if (!content || !content.IsMap()) return std::string();
   for (const auto& kv : content) {
     std::string mt = kv.first.as<std::string>();
     if (!isJSONMedia(mt)) continue;
     out.spec.output.response_media_type = mt;
-    if (const YAML::Node schema = kv.second["schema"]; schema) {
-      auto reduced = refs.Reduce(schema);
-      if (!reduced) return std::unexpected(reduced.error());
-      auto data = reduced->properties.find("data");
-      if (data != reduced->properties.end() && data->second.type == "array" && data->second.items &&
-          !data->second.items->properties.empty()) {
-        out.spec.output.list_path = "data";
-        out.spec.output.default_columns = PickColumns(scalarFields(*data->second.items));
-      }
-    }
-    break;
+    const YAML::Node schema = kv.second["schema"];
+    if (!schema) break;
+    auto reduced = refs.Reduce(schema);
+    if (!reduced) return std::unexpected(reduced.error());
+    const std::optional<std::string> given = explicitListPath(op);
+    auto shape = given ? ListAt(*reduced, *given) : Result<ListShape>(FindList(*reduced));
+    if (!shape) return std::unexpected(shape.error());
+    if (shape->item == nullptr) break;
+    out.spec.output.list_path = shape->list_path;
+    out.spec.output.default_columns = PickColumns(scalarFields(*shape->item));
+    return shape->next_token;
   }
-  return {};
+  return std::string();
 }
 
-std::optional<PaginationHint> readPagination(const YAML::Node& op) {
+bool hasQueryParam(const CommandSpec& spec, std::string_view name) {
+  return std::any_of(spec.params.begin(), spec.params.end(),
+                     [&](const ParamSpec& p) { return p.in == "query" && p.name == name; });
+}
+
+// The extension's members as written; a cursor operation that names no token takes the
+// string beside its list that names the next page, and sends it back in its "cursor"
+// parameter when it has one.
+std::optional<PaginationHint> readPagination(const YAML::Node& op, const CommandSpec& spec,
+                                             const std::string& next_token) {
   const YAML::Node ext = op[kPaginationExtension];
   if (!ext || !ext.IsMap()) return std::nullopt;
   PaginationHint h;
@@ -202,6 +224,10 @@ std::optional<PaginationHint> readPagination(const YAML::Node& op) {
   h.token_param = scalar(ext, "tokenParam");
   h.token_field = scalar(ext, "tokenField");
   h.limit_param = scalar(ext, "limitParam");
+  if (h.strategy == "cursor") {
+    if (h.token_field.empty()) h.token_field = next_token;
+    if (h.token_param.empty() && hasQueryParam(spec, "cursor")) h.token_param = "cursor";
+  }
   return h;
 }
 
@@ -257,10 +283,9 @@ Result<Operation> readOperation(const RefResolver& refs, const YAML::Node& root,
       return std::unexpected(Error::Prefix(s.operation_id + ": request body", st.error()));
     }
   }
-  if (auto st = readOutput(refs, op["responses"], out); !st) {
-    return std::unexpected(Error::Prefix(s.operation_id + ": responses", st.error()));
-  }
-  s.output.pagination = readPagination(op);
+  auto next_token = readOutput(refs, op, out);
+  if (!next_token) return std::unexpected(Error::Prefix(s.operation_id + ": responses", next_token.error()));
+  s.output.pagination = readPagination(op, s, *next_token);
   s.security = readSecurity(root, op);
   return out;
 }

@@ -26,9 +26,17 @@ struct ApiDocument {
   std::vector<Operation> operations;
 };
 
-/// Name of the operation extension that marks a paged operation; its members are "strategy",
-/// "tokenParam", "tokenField" and "limitParam".
+/// Name of the operation extension that marks a paged operation; its members are "strategy"
+/// ("offset", "page", "cursor", "body-cursor"), "tokenParam", "tokenField", "limitParam" and
+/// "listPath". A cursor operation without "tokenField" takes the string member beside its
+/// list named nextCursor (or next_cursor), and without "tokenParam" its query parameter
+/// "cursor" when it has one.
 inline constexpr const char* kPaginationExtension = "x-pagination";
+
+/// Name of the operation extension that says where the answer holds its list of items, for
+/// answers the envelope rule (FindList) cannot read; an empty value says there is none.
+/// x-pagination's "listPath" takes its place on paged operations.
+inline constexpr const char* kListPathExtension = "x-list-path";
 
 /// Builds the records from a parsed document. Fails on an operation without an id or a tag,
 /// on two operations with the same command name in one group, and on unresolvable or

@@ -367,7 +367,7 @@ constexpr std::string_view kFile4[] = {
 - Flags:
   - `--cloud_provider` (path, required): cloud_provider
   - `--id` (path, required): id
-- Output: response media `application/json`
+- Output: list path `data.services`; columns `id`, `enabled`, `icon`, `title`; response media `application/json`
 
 ### `telvio cloudintegration list-accounts`
 
@@ -377,7 +377,7 @@ constexpr std::string_view kFile4[] = {
 - Body: none
 - Flags:
   - `--cloud_provider` (path, required): cloud_provider
-- Output: response media `application/json`
+- Output: list path `data.accounts`; columns `id`, `cloud_account_id`; response media `application/json`
 
 ### `telvio cloudintegration list-services-metadata`
 
@@ -388,7 +388,7 @@ constexpr std::string_view kFile4[] = {
 - Flags:
   - `--cloud_integration_id` (query): cloud_integration_id
   - `--cloud_provider` (path, required): cloud_provider
-- Output: response media `application/json`
+- Output: list path `data.services`; columns `id`, `enabled`, `icon`, `title`; response media `application/json`
 
 ### `telvio cloudintegration update-account`
 
@@ -547,7 +547,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: none
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.views`; columns `name`, `id`, `createdAt`, `createdBy`, `description`, `sourcePage`; response media `application/json`
 
 ### `telvio dashboard list-dashboards-for-user-v2`
 
@@ -561,7 +561,7 @@ constexpr std::string_view kFile4[] = {
   - `--order` (query): order
   - `--limit` (query): limit
   - `--offset` (query): offset
-- Output: response media `application/json`; pagination `offset`
+- Output: list path `data.dashboards`; columns `id`, `createdAt`, `createdBy`, `description`, `locked`, `pinned`; response media `application/json`; pagination `offset`
 
 ### `telvio dashboard list-dashboards-v2`
 
@@ -575,7 +575,7 @@ constexpr std::string_view kFile4[] = {
   - `--order` (query): order
   - `--limit` (query): limit
   - `--offset` (query): offset
-- Output: response media `application/json`; pagination `offset`
+- Output: list path `data.dashboards`; columns `id`, `createdAt`, `createdBy`, `description`, `locked`, `pinned`; response media `application/json`; pagination `offset`
 
 ### `telvio dashboard lock-dashboard-v2`
 
@@ -696,7 +696,8 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `EDITOR`
 - Body: optional; media type `application/json`
 - Flags:
-  - `--id` (path, required): id
+  - `--id` (pat)md",
+    R"md(h, required): id
 
 ## features
 
@@ -718,8 +719,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: none
 - Flags:
-  - `--signa)md",
-    R"md(l` (query): signal
+  - `--signal` (query): signal
   - `--source` (query): source
   - `--limit` (query): limit
   - `--start-unix-milli` (query, int64): startUnixMilli
@@ -799,7 +799,7 @@ constexpr std::string_view kFile4[] = {
 - Flags:
   - `--page` (query): page
   - `--per_page` (query): per_page
-- Output: response media `application/json`; pagination `offset`
+- Output: list path `data.keys`; columns `name`, `id`, `created_at`, `expires_at`, `updated_at`, `value`; response media `application/json`; pagination `page`
 
 ### `telvio gateway search-ingestion-keys`
 
@@ -811,7 +811,7 @@ constexpr std::string_view kFile4[] = {
   - `--name` (query, required): name
   - `--page` (query): page
   - `--per_page` (query): per_page
-- Output: response media `application/json`; pagination `offset`
+- Output: list path `data.keys`; columns `name`, `id`, `created_at`, `expires_at`, `updated_at`, `value`; response media `application/json`; pagination `page`
 
 ### `telvio gateway update-ingestion-key`
 
@@ -878,7 +878,7 @@ constexpr std::string_view kFile4[] = {
 - Body: none
 - Flags:
   - `--type` (query, required): type
-- Output: response media `application/json`
+- Output: list path `data.missing`; columns `name`, `documentationLink`; response media `application/json`
 
 ### `telvio inframonitoring list-clusters`
 
@@ -887,7 +887,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-containers`
 
@@ -896,7 +896,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-daemon-sets`
 
@@ -905,7 +905,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-deployments`
 
@@ -914,7 +914,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-hosts`
 
@@ -923,7 +923,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-jobs`
 
@@ -932,7 +932,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-namespaces`
 
@@ -941,7 +941,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-nodes`
 
@@ -950,7 +950,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-pods`
 
@@ -959,7 +959,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-stateful-sets`
 
@@ -968,7 +968,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ### `telvio inframonitoring list-volumes`
 
@@ -977,7 +977,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.records`; columns `name`, `id`, `cpu`, `cpuLimit`, `cpuRequest`, `memory`; response media `application/json`
 
 ## llmpricingrules
 
@@ -1019,7 +1019,7 @@ constexpr std::string_view kFile4[] = {
   - `--limit` (query): limit
   - `--q` (query): q
   - `--is-override` (query): isOverride
-- Output: response media `application/json`; pagination `offset`
+- Output: list path `data.items`; columns `id`, `modelName`, `cacheReadCostPerMillion`, `cacheWriteCostPerMillion`, `createdAt`, `inputCostPerMillion`; response media `application/json`; pagination `offset`
 
 ### `telvio llmpricingrules list-unmapped-llm-models`
 
@@ -1086,7 +1086,7 @@ constexpr std::string_view kFile4[] = {
 - Body: none
 - Flags:
   - `--metric-name` (query, required): Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`.
-- Output: response media `application/json`
+- Output: list path `data.rules`; columns `ruleId`, `ruleName`; response media `application/json`
 
 ### `telvio metrics get-metric-attributes`
 
@@ -1098,7 +1098,7 @@ constexpr std::string_view kFile4[] = {
   - `--metric-name` (query, required): Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`.
   - `--start` (query): Start of the time range as a Unix timestamp in milliseconds.
   - `--end` (query): End of the time range as a Unix timestamp in milliseconds.
-- Output: response media `application/json`
+- Output: list path `data.attributes`; columns `key`, `valueCount`; response media `application/json`
 
 ### `telvio metrics get-metric-dashboards`
 
@@ -1108,7 +1108,7 @@ constexpr std::string_view kFile4[] = {
 - Body: none
 - Flags:
   - `--metric-name` (query, required): Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`.
-- Output: response media `application/json`
+- Output: list path `data.dashboards`; columns `dashboardId`, `dashboardName`, `widgetId`, `widgetName`; response media `application/json`
 
 ### `telvio metrics get-metric-dashboards-v2`
 
@@ -1118,7 +1118,7 @@ constexpr std::string_view kFile4[] = {
 - Body: none
 - Flags:
   - `--metric-name` (query, required): Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`.
-- Output: response media `application/json`
+- Output: list path `data.dashboards`; columns `dashboardId`, `dashboardName`, `widgetId`, `widgetName`; response media `application/json`
 
 ### `telvio metrics get-metric-highlights`
 
@@ -1166,7 +1166,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: none
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.series`; response media `application/json`
 
 ### `telvio metrics get-metrics-onboarding-status`
 
@@ -1184,7 +1184,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.metrics`; columns `type`, `description`, `lastReceived`, `metricName`, `samples`, `timeseries`; response media `application/json`
 
 ### `telvio metrics get-metrics-treemap`
 
@@ -1198,11 +1198,12 @@ constexpr std::string_view kFile4[] = {
 ### `telvio metrics inspect-metrics`
 
 - Summary: Inspect metrics
-- HTTP: `POST /api/v2/metrics/inspect`
+- HTTP: `)md",
+    R"md(POST /api/v2/metrics/inspect`
 - Auth: required; scopes: `VIEWER`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.series`; response media `application/json`
 
 ### `telvio metrics list-metric-reduction-rules`
 
@@ -1217,7 +1218,7 @@ constexpr std::string_view kFile4[] = {
   - `--metric-name` (query): metricName
   - `--offset` (query): offset
   - `--limit` (query): limit
-- Output: response media `application/json`; pagination `offset`
+- Output: list path `data.rules`; columns `name`, `id`, `aggregation`, `createdAt`, `description`, `enabled`; response media `application/json`; pagination `offset`
 
 ### `telvio metrics list-metrics`
 
@@ -1231,7 +1232,7 @@ constexpr std::string_view kFile4[] = {
   - `--limit` (query): limit
   - `--search-text` (query): searchText
   - `--source` (query): source
-- Output: response media `application/json`; pagination `cursor`
+- Output: list path `data.metrics`; columns `type`, `description`, `isMonotonic`, `metricName`, `temporality`, `unit`; response media `application/json`; pagination `cursor`
 
 ### `telvio metrics preview-metric-reduction-rule`
 
@@ -1284,8 +1285,7 @@ constexpr std::string_view kFile4[] = {
 
 - Summary: Get org preference
 - HTTP: `GET /api/v1/org/preferences/{name}`
-- Auth: required)md",
-    R"md(; scopes: `ADMIN`
+- Auth: required; scopes: `ADMIN`
 - Body: none
 - Flags:
   - `--name` (path, required): name
@@ -1573,7 +1573,7 @@ constexpr std::string_view kFile4[] = {
   - `--order` (query): order
   - `--cursor` (query): cursor
   - `--id` (path, required): id
-- Output: response media `application/json`; pagination `cursor`
+- Output: list path `data.items`; columns `fingerprint`, `overallState`, `overallStateChanged`, `relatedLogsLink`, `relatedTracesLink`, `ruleId`; response media `application/json`; pagination `cursor`
 
 ### `telvio rules get-rule-history-top-contributors`
 
@@ -1745,7 +1745,8 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `serviceaccount:list`
 - Body: none
 - Flags: none
-- Output: list path `data`; columns `name`, `id`, `createdAt`, `email`, `orgId`, `status`; response media `application/json`
+- Output: list path `data`; columns `name`, `id`, `createdAt`, `email`, `orgId`, `status`; response )md",
+    R"md(media `application/json`
 
 ### `telvio serviceaccount revoke-service-account-key`
 
@@ -1836,7 +1837,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required
 - Body: none
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.orgs`; columns `name`, `id`; response media `application/json`
 
 ### `telvio sessions rotate-session`
 
@@ -1849,8 +1850,7 @@ constexpr std::string_view kFile4[] = {
 
 ## spanmapper
 
-### `telvio span)md",
-    R"md(mapper create-span-mapper`
+### `telvio spanmapper create-span-mapper`
 
 - Summary: Create span mapper
 - HTTP: `POST /api/v1/span_mapper_groups/{groupId}/span_mappers`
@@ -1894,7 +1894,7 @@ constexpr std::string_view kFile4[] = {
 - Body: none
 - Flags:
   - `--enabled` (query): enabled
-- Output: response media `application/json`
+- Output: list path `data.groups`; columns `name`, `id`, `category`, `createdAt`, `description`, `enabled`; response media `application/json`
 
 ### `telvio spanmapper list-span-mappers`
 
@@ -1904,7 +1904,7 @@ constexpr std::string_view kFile4[] = {
 - Body: none
 - Flags:
   - `--group-id` (path, required): groupId
-- Output: response media `application/json`
+- Output: list path `data.mappers`; columns `name`, `id`, `createdAt`, `enabled`, `groupId`, `priority`; response media `application/json`
 
 ### `telvio spanmapper test-span-mappers`
 
@@ -1913,7 +1913,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `EDITOR`
 - Body: optional; media type `application/json`
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.results`; columns `spanName`; response media `application/json`
 
 ### `telvio spanmapper update-span-mapper`
 
@@ -1965,7 +1965,7 @@ constexpr std::string_view kFile4[] = {
 - Body: optional; media type `application/json`
 - Flags:
   - `--trace-id` (path, required): traceID
-- Output: response media `application/json`
+- Output: list path `data.results`; columns `field`, `function`; response media `application/json`
 
 ### `telvio tracedetail get-waterfall-v4`
 
@@ -1975,7 +1975,7 @@ constexpr std::string_view kFile4[] = {
 - Body: optional; media type `application/json`
 - Flags:
   - `--trace-id` (path, required): traceID
-- Output: response media `application/json`
+- Output: list path `data.spans`; columns `name`, `kind`, `durationNano`, `hasChildren`, `hasError`, `level`; response media `application/json`
 
 ## users
 
@@ -2241,7 +2241,7 @@ constexpr std::string_view kFile4[] = {
 - Auth: required; scopes: `VIEWER`
 - Body: none
 - Flags: none
-- Output: response media `application/json`
+- Output: list path `data.hosts`; columns `name`, `active`, `lastHeartbeat`, `profile`, `version`; response media `application/json`
 
 ### `telvio vortan put-host`
 

@@ -456,7 +456,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
            {.name = "id", .flag = "id", .in = "path", .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.services",
+                 .default_columns = {"id", "enabled", "icon", "title"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
     });
     t.push_back(CommandSpec{
@@ -472,7 +474,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
            {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.accounts",
+                 .default_columns = {"id", "cloud_account_id"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
     });
     t.push_back(CommandSpec{
@@ -490,7 +494,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
            {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.services",
+                 .default_columns = {"id", "enabled", "icon", "title"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"ADMIN"}},
     });
     t.push_back(CommandSpec{

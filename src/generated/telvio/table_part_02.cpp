@@ -256,7 +256,9 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .method = "GET",
       .path_tpl = "/api/v2/dashboard_views",
       .default_hostname = kDefaultHostname,
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.views",
+                 .default_columns = {"name", "id", "createdAt", "createdBy", "description", "sourcePage"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -280,7 +282,9 @@ const std::vector<CommandSpec>& Records_dashboard() {
            {.name = "offset", .flag = "offset", .in = "query", .value_type = "int64",
             .help = "offset (query)"},
           },
-      .output = {.response_media_type = "application/json",
+      .output = {.list_path = "data.dashboards",
+                 .default_columns = {"id", "createdAt", "createdBy", "description", "locked", "pinned"},
+                 .response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
@@ -305,7 +309,9 @@ const std::vector<CommandSpec>& Records_dashboard() {
            {.name = "offset", .flag = "offset", .in = "query", .value_type = "int64",
             .help = "offset (query)"},
           },
-      .output = {.response_media_type = "application/json",
+      .output = {.list_path = "data.dashboards",
+                 .default_columns = {"id", "createdAt", "createdBy", "description", "locked", "pinned"},
+                 .response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });

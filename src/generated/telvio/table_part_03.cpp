@@ -120,8 +120,10 @@ const std::vector<CommandSpec>& Records_gateway() {
            {.name = "per_page", .flag = "per_page", .in = "query", .value_type = "int64",
             .help = "per_page (query)"},
           },
-      .output = {.response_media_type = "application/json",
-                 .pagination = PaginationHint{.strategy = "offset", .token_param = "page", .limit_param = "per_page"}},
+      .output = {.list_path = "data.keys",
+                 .default_columns = {"name", "id", "created_at", "expires_at", "updated_at", "value"},
+                 .response_media_type = "application/json",
+                 .pagination = PaginationHint{.strategy = "page", .token_param = "page", .limit_param = "per_page"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -141,8 +143,10 @@ const std::vector<CommandSpec>& Records_gateway() {
            {.name = "per_page", .flag = "per_page", .in = "query", .value_type = "int64",
             .help = "per_page (query)"},
           },
-      .output = {.response_media_type = "application/json",
-                 .pagination = PaginationHint{.strategy = "offset", .token_param = "page", .limit_param = "per_page"}},
+      .output = {.list_path = "data.keys",
+                 .default_columns = {"name", "id", "created_at", "expires_at", "updated_at", "value"},
+                 .response_media_type = "application/json",
+                 .pagination = PaginationHint{.strategy = "page", .token_param = "page", .limit_param = "per_page"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -260,7 +264,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
            {.name = "type", .flag = "type", .in = "query", .value_type = "string",
             .help = "type (query, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.missing",
+                 .default_columns = {"name", "documentationLink"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -275,7 +281,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -290,7 +298,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -305,7 +315,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -320,7 +332,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -335,7 +349,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -350,7 +366,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -365,7 +383,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -380,7 +400,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -395,7 +417,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -410,7 +434,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -425,7 +451,9 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyListClusters>,
                       .schema_text = kBodyListClusters},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.records",
+                 .default_columns = {"name", "id", "cpu", "cpuLimit", "cpuRequest", "memory"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     return t;
@@ -501,7 +529,9 @@ const std::vector<CommandSpec>& Records_llmpricingrules() {
            {.name = "isOverride", .flag = "is-override", .in = "query", .value_type = "bool",
             .help = "isOverride (query)"},
           },
-      .output = {.response_media_type = "application/json",
+      .output = {.list_path = "data.items",
+                 .default_columns = {"id", "modelName", "cacheReadCostPerMillion", "cacheWriteCostPerMillion", "createdAt", "inputCostPerMillion"},
+                 .response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });

@@ -96,7 +96,9 @@ const std::vector<CommandSpec>& Records_metrics() {
            {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.rules",
+                 .default_columns = {"ruleId", "ruleName"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -116,7 +118,9 @@ const std::vector<CommandSpec>& Records_metrics() {
            {.name = "end", .flag = "end", .in = "query", .value_type = "int64",
             .help = "End of the time range as a Unix timestamp in milliseconds. (query)"},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.attributes",
+                 .default_columns = {"key", "valueCount"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -132,7 +136,9 @@ const std::vector<CommandSpec>& Records_metrics() {
            {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.dashboards",
+                 .default_columns = {"dashboardId", "dashboardName", "widgetId", "widgetName"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -148,7 +154,9 @@ const std::vector<CommandSpec>& Records_metrics() {
            {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.dashboards",
+                 .default_columns = {"dashboardId", "dashboardName", "widgetId", "widgetName"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -218,7 +226,8 @@ const std::vector<CommandSpec>& Records_metrics() {
       .method = "GET",
       .path_tpl = "/api/v2/metric_reduction_rules/timeseries",
       .default_hostname = kDefaultHostname,
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.series",
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -244,7 +253,9 @@ const std::vector<CommandSpec>& Records_metrics() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyGetMetricsStats>,
                       .schema_text = kBodyGetMetricsStats},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.metrics",
+                 .default_columns = {"type", "description", "lastReceived", "metricName", "samples", "timeseries"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -274,7 +285,8 @@ const std::vector<CommandSpec>& Records_metrics() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyInspectMetrics>,
                       .schema_text = kBodyInspectMetrics},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.series",
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -300,7 +312,9 @@ const std::vector<CommandSpec>& Records_metrics() {
            {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
             .help = "limit (query)"},
           },
-      .output = {.response_media_type = "application/json",
+      .output = {.list_path = "data.rules",
+                 .default_columns = {"name", "id", "aggregation", "createdAt", "description", "enabled"},
+                 .response_media_type = "application/json",
                  .pagination = PaginationHint{.strategy = "offset", .token_param = "offset", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
@@ -325,8 +339,10 @@ const std::vector<CommandSpec>& Records_metrics() {
            {.name = "source", .flag = "source", .in = "query", .value_type = "string",
             .help = "source (query)"},
           },
-      .output = {.response_media_type = "application/json",
-                 .pagination = PaginationHint{.strategy = "cursor", .limit_param = "limit"}},
+      .output = {.list_path = "data.metrics",
+                 .default_columns = {"type", "description", "isMonotonic", "metricName", "temporality", "unit"},
+                 .response_media_type = "application/json",
+                 .pagination = PaginationHint{.strategy = "cursor", .token_field = "data.nextCursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{

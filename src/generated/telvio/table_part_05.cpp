@@ -329,8 +329,10 @@ const std::vector<CommandSpec>& Records_rules() {
            {.name = "id", .flag = "id", .in = "path", .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json",
-                 .pagination = PaginationHint{.strategy = "cursor", .token_param = "cursor", .limit_param = "limit"}},
+      .output = {.list_path = "data.items",
+                 .default_columns = {"fingerprint", "overallState", "overallStateChanged", "relatedLogsLink", "relatedTracesLink", "ruleId"},
+                 .response_media_type = "application/json",
+                 .pagination = PaginationHint{.strategy = "cursor", .token_param = "cursor", .token_field = "data.nextCursor", .limit_param = "limit"}},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{

@@ -123,7 +123,9 @@ const std::vector<CommandSpec>& Records_sessions() {
       .method = "GET",
       .path_tpl = "/api/v2/sessions/context",
       .default_hostname = kDefaultHostname,
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.orgs",
+                 .default_columns = {"name", "id"},
+                 .response_media_type = "application/json"},
     });
     t.push_back(CommandSpec{
       .group = "sessions",
@@ -226,7 +228,9 @@ const std::vector<CommandSpec>& Records_spanmapper() {
            {.name = "enabled", .flag = "enabled", .in = "query", .value_type = "bool",
             .help = "enabled (query)"},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.groups",
+                 .default_columns = {"name", "id", "category", "createdAt", "description", "enabled"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -242,7 +246,9 @@ const std::vector<CommandSpec>& Records_spanmapper() {
            {.name = "groupId", .flag = "group-id", .in = "path", .value_type = "string",
             .help = "groupId (path, required)", .required = true},
           },
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.mappers",
+                 .default_columns = {"name", "id", "createdAt", "enabled", "groupId", "priority"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -257,7 +263,9 @@ const std::vector<CommandSpec>& Records_spanmapper() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyTestSpanMappers>,
                       .schema_text = kBodyTestSpanMappers},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.results",
+                 .default_columns = {"spanName"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"EDITOR"}},
     });
     t.push_back(CommandSpec{
@@ -366,7 +374,9 @@ const std::vector<CommandSpec>& Records_tracedetail() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyGetTraceAggregations>,
                       .schema_text = kBodyGetTraceAggregations},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.results",
+                 .default_columns = {"field", "function"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
@@ -386,7 +396,9 @@ const std::vector<CommandSpec>& Records_tracedetail() {
           RequestBody{.media_type = "application/json",
                       .schema = &quarn::catalog::LazySchema<kBodyGetWaterfallV4>,
                       .schema_text = kBodyGetWaterfallV4},
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.spans",
+                 .default_columns = {"name", "kind", "durationNano", "hasChildren", "hasError", "level"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     return t;

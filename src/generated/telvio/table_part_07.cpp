@@ -499,7 +499,9 @@ const std::vector<CommandSpec>& Records_vortan() {
       .method = "GET",
       .path_tpl = "/api/v2/vortan/hosts",
       .default_hostname = kDefaultHostname,
-      .output = {.response_media_type = "application/json"},
+      .output = {.list_path = "data.hosts",
+                 .default_columns = {"name", "active", "lastHeartbeat", "profile", "version"},
+                 .response_media_type = "application/json"},
       .security = SecurityHint{.scopes = {"VIEWER"}},
     });
     t.push_back(CommandSpec{
