@@ -150,8 +150,8 @@ base::Result<std::string> validateWithAuth(const http::Context& ctx, const std::
     }
     return std::string();
   }
-  const bool wants_fields =
-      (assert_ && !assert_->field.empty()) || !display.username_field.empty() || !display.fallback_field.empty();
+  const bool wants_fields = (assert_ && !assert_->field.empty()) || !display.username_field.empty() ||
+                            !display.fallback_fields.empty();
   if (!wants_fields) return std::string();
 
   auto doc = decodeLiteralJson(*body);
@@ -165,7 +165,9 @@ base::Result<std::string> validateWithAuth(const http::Context& ctx, const std::
     }
   }
   std::string user = pluckString(*doc, display.username_field);
-  if (user.empty()) user = pluckString(*doc, display.fallback_field);
+  for (auto field = display.fallback_fields.begin(); user.empty() && field != display.fallback_fields.end(); ++field) {
+    user = pluckString(*doc, *field);
+  }
   return user;
 }
 

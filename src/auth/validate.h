@@ -15,8 +15,9 @@
 namespace quarn::auth {
 
 /// Sends the `validate` request (method, default GET, and path on `host`) with `auth` and
-/// returns the user name found at display.username_field, else display.fallback_field
-/// ("" when neither yields one, or without a `validate` block, when nothing is sent).
+/// returns the user name found at display.username_field, else at the first of
+/// display.fallback_fields that yields one ("" when none does, or without a `validate`
+/// block, when nothing is sent).
 /// A zero options.timeout becomes 10 s. Fails with the request's error unchanged,
 /// "decode response: ...", "decode response: unexpected trailing data", or
 /// "validation assertion failed: ..." when the assert block is not met.

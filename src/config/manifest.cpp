@@ -45,6 +45,12 @@ class Reader {
     }
     return out;
   }
+  /// One text or a list of texts.
+  std::vector<std::string> OneOrMore(const YAML::Node& n, const char* key) {
+    YAML::Node v = n[key];
+    if (v && v.IsScalar()) return {v.Scalar()};
+    return Strings(n, key);
+  }
   std::vector<std::pair<std::string, std::string>> StringMap(const YAML::Node& n, const char* key) {
     std::vector<std::pair<std::string, std::string>> out;
     YAML::Node v = Block(n, key);
@@ -105,7 +111,7 @@ Manifest decode(const YAML::Node& root, Reader& r) {
     YAML::Node v = r.Block(auth, "validate");
     AuthValidate validate{r.Str(v, "method"), r.Str(v, "path"), {}, std::nullopt};
     YAML::Node display = r.Block(v, "display");
-    validate.display = {r.Str(display, "username_field"), r.Str(display, "fallback_field")};
+    validate.display = {r.Str(display, "username_field"), r.OneOrMore(display, "fallback_field")};
     if (r.Present(v, "assert")) {
       YAML::Node a = r.Block(v, "assert");
       validate.assert_ = AuthValidateAssert{r.Str(a, "field"), r.Bool(a, "non_empty")};

@@ -23,7 +23,9 @@ struct CLIInfo {
 
 struct AuthValidateDisplay {
   std::string username_field;
-  std::string fallback_field;
+  /// Paths tried in order when username_field yields nothing; the manifest writes one path
+  /// or a list of them.
+  std::vector<std::string> fallback_fields;
 };
 
 struct AuthValidateAssert {

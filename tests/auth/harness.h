@@ -17,10 +17,11 @@
 
 namespace quarn::auth::testing {
 
-/// This system's own manifest: validation by GET /api/v2/dashboards, user from "status".
+/// This system's own manifest: validation by GET /api/v2/users/me, the user's email, else
+/// display name, else id.
 inline constexpr const char* kSystemManifest =
-    "cli:\n  name: telvio\n\nauth:\n  validate:\n    method: GET\n    path: /api/v2/dashboards\n"
-    "    display:\n      username_field: status\n      fallback_field: status\n";
+    "cli:\n  name: telvio\n\nauth:\n  validate:\n    method: GET\n    path: /api/v2/users/me\n"
+    "    display:\n      username_field: data.email\n      fallback_field: [data.displayName, data.id]\n";
 
 /// A manifest with device login and refresh, and no validation.
 inline constexpr const char* kDeviceManifest =

@@ -19,7 +19,7 @@ using testing::Outcome;
 class Login : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/dashboards", [this](const httplib::Request&, httplib::Response& res) {
+    server_.Routes().Get("/api/v2/users/me", [this](const httplib::Request&, httplib::Response& res) {
       res.status = status_;
       res.set_content(answer_, "application/json");
     });
@@ -42,7 +42,7 @@ class Login : public ::testing::Test {
   ::quarn::testing::TestServer server_;
   std::string host_;
   int status_ = 200;
-  std::string answer_ = R"({"status":"ok-user"})";
+  std::string answer_ = R"({"status":"success","data":{"id":"u-7","displayName":"Ok User","email":"ok@example.com"}})";
   testing::FakeClock clock_;
 };
 
@@ -50,10 +50,10 @@ TEST_F(Login, HostnamePromptThenTokenLine) {
   auto r = run({"auth", "login"}, host_ + "/\n  tok-1  \n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "? Hostname: ✓ Authenticated as ok-user\n✓ Logged in to " + host_ + "\n");
+  EXPECT_EQ(r.err, "? Hostname: ✓ Authenticated as ok@example.com\n✓ Logged in to " + host_ + "\n");
   config::HostEntry want;
   want.oauth_token = "tok-1";
-  want.user = "ok-user";
+  want.user = "ok@example.com";
   EXPECT_EQ(stored(host_), want);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Login, CredentialTypes) {
   };
   auto entry = [](auto fill) {
     config::HostEntry e;
-    e.user = "ok-user";
+    e.user = "ok@example.com";
     fill(e);
     return e;
   };
@@ -131,7 +131,7 @@ TEST_F(Login, CredentialTypes) {
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = run(args, c.input);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, c.want_err + "✓ Authenticated as ok-user\n✓ Logged in to " + host_ + "\n");
+    EXPECT_EQ(r.err, c.want_err + "✓ Authenticated as ok@example.com\n✓ Logged in to " + host_ + "\n");
     EXPECT_EQ(stored(host_), c.want);
     EXPECT_EQ(server_.Requests().back().Header(c.sent.first), c.sent.second);
   }
@@ -213,7 +213,7 @@ TEST_F(Login, ValidationFailureExitsThreeAndStoresNothing) {
   auto r = run({"auth", "login", "--hostname", host_}, "bad\n");
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.err, "Error: credential validation failed against " + host_ + ": GET " + host_ +
-                       "/api/v2/dashboards: HTTP 401: {\"message\":\"invalid token\"}\n");
+                       "/api/v2/users/me: HTTP 401: {\"message\":\"invalid token\"}\n");
   EXPECT_EQ(hostsFile(), "");
   auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -132,21 +132,27 @@ TEST_F(Validate, UserFromTheDisplayFields) {
   struct Case {
     const char* body;
     const char* username_field;
-    const char* fallback_field;
+    std::vector<std::string> fallback_fields;
     const char* want;
   };
   const Case cases[] = {
-      {R"({"status":"ok"})", "status", "status", "ok"},
-      {R"({"login":"","email":"a@x"})", "login", "email", "a@x"},
-      {R"({"id":1.50})", "id", "", "1.50"},
-      {R"([{"status":"in array"}])", "status", "status", ""},
-      {R"(not json at all)", "", "", ""},  // no field configured: not parsed
-      {"  \n", "status", "", ""},
+      {R"({"status":"ok"})", "status", {"status"}, "ok"},
+      {R"({"login":"","email":"a@x"})", "login", {"email"}, "a@x"},
+      {R"({"id":1.50})", "id", {}, "1.50"},
+      {R"([{"status":"in array"}])", "status", {"status"}, ""},
+      {R"(not json at all)", "", {}, ""},  // no field configured: not parsed
+      {"  \n", "status", {}, ""},
+      // The caller's own record: email, else display name, else id.
+      {R"({"data":{"email":"ana@example.com","displayName":"Ana","id":"u-1"}})", "data.email",
+       {"data.displayName", "data.id"}, "ana@example.com"},
+      {R"({"data":{"email":"","displayName":"Ana","id":"u-1"}})", "data.email", {"data.displayName", "data.id"}, "Ana"},
+      {R"({"data":{"id":"u-1"}})", "data.email", {"data.displayName", "data.id"}, "u-1"},
+      {R"({"data":{}})", "data.email", {"data.displayName", "data.id"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     body_ = c.body;
-    validate_.display = {c.username_field, c.fallback_field};
+    validate_.display = {c.username_field, c.fallback_fields};
     auto user = run();
     ASSERT_TRUE(user) << user.error().Message();
     EXPECT_EQ(*user, c.want);

@@ -212,19 +212,45 @@ TEST(Manifest, EmbeddedDocumentLoadsAsDescribed) {
   const char* doc =
       "cli:\n  name: telvio\n  short: \"Command-line tool for the Telvio observability platform\"\n\n"
       "skill:\n  bundle: true\n\n"
-      "auth:\n  validate:\n    method: GET\n    path: /api/v2/dashboards\n    display:\n"
-      "      username_field: status\n      fallback_field: status\n";
-  EXPECT_EQ(std::string_view(doc).size(), 245u);
+      "auth:\n  validate:\n    method: GET\n    path: /api/v2/users/me\n    display:\n"
+      "      username_field: data.email\n      fallback_field: [data.displayName, data.id]\n";
   auto m = Load(doc);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->cli.short_, "Command-line tool for the Telvio observability platform");
   EXPECT_TRUE(m->skill.bundle);
-  EXPECT_EQ(m->auth.validate->path, "/api/v2/dashboards");
-  EXPECT_EQ(m->auth.validate->display.username_field, "status");
+  EXPECT_EQ(m->auth.validate->path, "/api/v2/users/me");
+  EXPECT_EQ(m->auth.validate->display.username_field, "data.email");
+  EXPECT_EQ(m->auth.validate->display.fallback_fields, (std::vector<std::string>{"data.displayName", "data.id"}));
   EXPECT_FALSE(m->auth.validate->assert_);
   EXPECT_FALSE(m->auth.login);
   EXPECT_FALSE(m->update.github);
   EXPECT_EQ(m->auth.default_type, "");
+}
+
+// One fallback path, or several tried in order.
+TEST(Manifest, FallbackFieldIsOnePathOrAList) {
+  struct Case {
+    const char* display;
+    std::vector<std::string> want;
+    const char* error;  // nullptr when it loads
+  };
+  const Case cases[] = {
+      {"{fallback_field: login}", {"login"}, nullptr},
+      {"{fallback_field: [a.b, c]}", {"a.b", "c"}, nullptr},
+      {"{}", {}, nullptr},
+      {"{fallback_field: [[a]]}", {}, "parse cli.yaml: line 2: cannot read a list as string"},
+      {"{fallback_field: {a: b}}", {}, "parse cli.yaml: line 2: cannot read a mapping as list"},
+  };
+  for (const Case& c : cases) {
+    auto m = Load(std::string("cli: {name: x}\nauth: {validate: {path: /me, display: ") + c.display + "}}");
+    if (c.error != nullptr) {
+      ASSERT_FALSE(m) << c.display;
+      EXPECT_EQ(m.error().Message(), c.error) << c.display;
+      continue;
+    }
+    ASSERT_TRUE(m) << c.display << ": " << m.error().Message();
+    EXPECT_EQ(m->auth.validate->display.fallback_fields, c.want) << c.display;
+  }
 }
 
 }  // namespace

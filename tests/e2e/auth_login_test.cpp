@@ -16,7 +16,7 @@ namespace {
 class AuthProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/dashboards", [this](const httplib::Request&, httplib::Response& res) {
+    server_.Routes().Get("/api/v2/users/me", [this](const httplib::Request&, httplib::Response& res) {
       res.status = status_;
       res.set_content(answer_, "application/json");
     });
@@ -37,47 +37,48 @@ class AuthProcess : public ::testing::Test {
   TestServer server_;
   std::string host_;
   int status_ = 200;
-  std::string answer_ = R"({"status":"success","data":[]})";
+  std::string answer_ =
+      R"({"status":"success","data":{"id":"u-01","displayName":"Ana Souza","email":"ana@example.com","isRoot":true}})";
 };
 
 TEST_F(AuthProcess, BearerWithTokenFromStandardInput) {
   auto r = run({"auth", "login", "--hostname", host_ + "/", "--with-token"}, "\n  tok-123456789  \n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "✓ Authenticated as success\n✓ Logged in to " + host_ + "\n");
-  EXPECT_EQ(lastRequest().target, "/api/v2/dashboards");
+  EXPECT_EQ(r.err, "✓ Authenticated as ana@example.com\n✓ Logged in to " + host_ + "\n");
+  EXPECT_EQ(lastRequest().target, "/api/v2/users/me");
   EXPECT_EQ(lastRequest().Header("Authorization"), "Bearer tok-123456789");
-  EXPECT_EQ(hostsFile(), host_ + ":\n  user: success\n  oauth_token: tok-123456789\n");
+  EXPECT_EQ(hostsFile(), host_ + ":\n  user: ana@example.com\n  oauth_token: tok-123456789\n");
   struct stat st {};
   ASSERT_EQ(stat(dir_.Join("hosts.yml").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   auto status = run({"auth", "status"});
   ASSERT_EQ(status.exit_code, 0) << status.err;
-  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as success\n  ✓ Auth: bearer\n  ✓ Credential: ****6789\n");
+  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as ana@example.com\n  ✓ Auth: bearer\n  ✓ Credential: ****6789\n");
   EXPECT_EQ(status.err, "");
 }
 
 TEST_F(AuthProcess, APIKeyWithHeaderAnswer) {
   auto r = run({"auth", "login", "--hostname", host_, "--auth-type", "apikey"}, "key-0123456789\nX-Grafana-Key\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "? Header name [X-API-Key]: ✓ Authenticated as success\n✓ Logged in to " + host_ + "\n");
+  EXPECT_EQ(r.err, "? Header name [X-API-Key]: ✓ Authenticated as ana@example.com\n✓ Logged in to " + host_ + "\n");
   EXPECT_EQ(lastRequest().Header("X-Grafana-Key"), "key-0123456789");
   EXPECT_FALSE(lastRequest().HasHeader("Authorization"));
   EXPECT_EQ(hostsFile(), host_ +
-                             ":\n  auth_type: apikey\n  user: success\n  api_key: key-0123456789\n"
+                             ":\n  auth_type: apikey\n  user: ana@example.com\n  api_key: key-0123456789\n"
                              "  api_key_header: X-Grafana-Key\n");
   auto status = run({"auth", "status", "--hostname", host_});
-  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as success\n  ✓ Auth: apikey\n  ✓ Credential: ****6789\n");
+  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as ana@example.com\n  ✓ Auth: apikey\n  ✓ Credential: ****6789\n");
 }
 
 TEST_F(AuthProcess, BasicWithTwoLinesAndNoPasswordPrompt) {
   auto r = run({"login", "--hostname", host_, "--auth-type", "basic"}, "ada\ns3cret pass\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "? Username: ✓ Authenticated as success\n✓ Logged in to " + host_ + "\n");
+  EXPECT_EQ(r.err, "? Username: ✓ Authenticated as ana@example.com\n✓ Logged in to " + host_ + "\n");
   EXPECT_EQ(lastRequest().Header("Authorization"), "Basic YWRhOnMzY3JldCBwYXNz");
   auto status = run({"auth", "status"});
-  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as success\n  ✓ Auth: basic\n  ✓ Credential: ada:****\n");
+  EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as ana@example.com\n  ✓ Auth: basic\n  ✓ Credential: ada:****\n");
 }
 
 TEST_F(AuthProcess, ValidationFailureExitsThreeAndKeepsTheFile) {
@@ -88,7 +89,7 @@ TEST_F(AuthProcess, ValidationFailureExitsThreeAndKeepsTheFile) {
   auto r = run({"auth", "login", "--hostname", host_, "--with-token"}, "bad-token");
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.err, "Error: credential validation failed against " + host_ + ": GET " + host_ +
-                       "/api/v2/dashboards: HTTP 401: {\"message\":\"Unauthorized\"}\n");
+                       "/api/v2/users/me: HTTP 401: {\"message\":\"Unauthorized\"}\n");
   EXPECT_EQ(hostsFile(), before);
 
   auto json = run({"auth", "login", "--hostname", host_, "--with-token", "-o", "json"}, "bad-token");
@@ -96,15 +97,28 @@ TEST_F(AuthProcess, ValidationFailureExitsThreeAndKeepsTheFile) {
   EXPECT_NE(json.err.find("\"code\": \"api_error\""), std::string::npos) << json.err;
 }
 
-TEST_F(AuthProcess, ValidationWithoutStatusMemberStoresNoUser) {
-  answer_ = R"([{"uid":"a"}])";
-  auto r = run({"auth", "login", "--hostname", host_, "--with-token"}, "tok");
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "✓ Logged in to " + host_ + "\n");
-  auto status = run({"auth", "status"});
-  EXPECT_EQ(status.out, host_ +
-                            "\n  ✓ Logged in as (unknown — run `telvio auth login` to validate)\n"
-                            "  ✓ Auth: bearer\n  ✓ Credential: ****\n");
+// Without an email the display name names the user, without either the id.
+TEST_F(AuthProcess, TheUserIsTheEmailElseTheDisplayNameElseTheId) {
+  struct Case {
+    const char* data;
+    const char* user;  // "" when none is stored
+  };
+  const Case cases[] = {
+      {R"({"id":"u-01","displayName":"Ana Souza","email":""})", "Ana Souza"},
+      {R"({"id":"u-01"})", "u-01"},
+      {R"({})", ""},
+  };
+  for (const Case& c : cases) {
+    answer_ = std::string(R"({"status":"success","data":)") + c.data + "}";
+    auto r = run({"auth", "login", "--hostname", host_, "--with-token"}, "tok");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string user = c.user;
+    EXPECT_EQ(r.err, (user.empty() ? "" : "✓ Authenticated as " + user + "\n") + "✓ Logged in to " + host_ + "\n");
+    auto status = run({"auth", "status"});
+    EXPECT_EQ(status.out, host_ + "\n  ✓ Logged in as " +
+                              (user.empty() ? "(unknown — run `telvio auth login` to validate)" : user) +
+                              "\n  ✓ Auth: bearer\n  ✓ Credential: ****\n");
+  }
 }
 
 TEST_F(AuthProcess, SkipValidateSendsNothing) {

@@ -12,8 +12,8 @@ namespace {
 class AuthTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/dashboards", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"status":"tty-user"})", "application/json");
+    server_.Routes().Get("/api/v2/users/me", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"status":"success","data":{"id":"u-9","email":"tty-user@example.com"}})", "application/json");
     });
     server_.Start();
   }
@@ -33,7 +33,7 @@ TEST_F(AuthTerminal, HiddenTokenWithBackspace) {
       "8\r");
   ASSERT_EQ(run.Wait(), 0) << run.Err();
   EXPECT_EQ(run.Err(),
-            std::string(kTokenPrompt) + "\n✓ Authenticated as tty-user\n✓ Logged in to " + server_.URL() + "\n");
+            std::string(kTokenPrompt) + "\n✓ Authenticated as tty-user@example.com\n✓ Logged in to " + server_.URL() + "\n");
   EXPECT_EQ(server_.Requests().back().Header("Authorization"), "Bearer tok-98");
   EXPECT_EQ(run.Echoed(), "");
   EXPECT_TRUE(run.ModeRestored());

@@ -12,8 +12,8 @@ namespace {
 class AuthTLS : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/dashboards", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"status":"secure-user"})", "application/json");
+    server_.Routes().Get("/api/v2/users/me", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"status":"success","data":{"id":"u-9","email":"secure-user@example.com"}})", "application/json");
     });
     server_.Start();
   }
@@ -33,7 +33,7 @@ TEST_F(AuthTLS, SelfSignedCertificateGetsTheHintThenInsecureIsStored) {
   auto refused = run({"auth", "login", "--hostname", host, "--with-token"}, "tok");
   EXPECT_EQ(refused.exit_code, 1);
   const std::string head =
-      "Error: credential validation failed against " + host + ": GET https://" + host + "/api/v2/dashboards: tls: ";
+      "Error: credential validation failed against " + host + ": GET https://" + host + "/api/v2/users/me: tls: ";
   EXPECT_TRUE(refused.err.starts_with(head)) << refused.err;
   EXPECT_TRUE(
       refused.err.ends_with("\n\nThe server uses a self-signed or non-standard certificate.\n"
@@ -44,8 +44,8 @@ TEST_F(AuthTLS, SelfSignedCertificateGetsTheHintThenInsecureIsStored) {
 
   auto accepted = run({"auth", "login", "--hostname", host, "--with-token", "--insecure"}, "tok");
   ASSERT_EQ(accepted.exit_code, 0) << accepted.err;
-  EXPECT_EQ(accepted.err, "✓ Authenticated as secure-user\n✓ Logged in to " + host + "\n");
-  EXPECT_EQ(ReadFile(dir_.Join("hosts.yml")), host + ":\n  user: secure-user\n  oauth_token: tok\n  insecure: true\n");
+  EXPECT_EQ(accepted.err, "✓ Authenticated as secure-user@example.com\n✓ Logged in to " + host + "\n");
+  EXPECT_EQ(ReadFile(dir_.Join("hosts.yml")), host + ":\n  user: secure-user@example.com\n  oauth_token: tok\n  insecure: true\n");
 }
 
 TEST_F(AuthTLS, WithInsecureOtherFailuresShowNoHint) {

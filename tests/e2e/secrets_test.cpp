@@ -108,7 +108,7 @@ class Secrets : public ::testing::Test {
       for (auto& line : childCommandLines()) command_lines_.push_back(std::move(line));
       res.set_content(R"({"status":"success"})", "application/json");
     };
-    r.Get("/api/v2/dashboards", watched);
+    r.Get("/api/v2/users/me", watched);
     r.Post("/api/v2/users", watched);
     server_.Start();
   }
