@@ -36,12 +36,17 @@ endfunction()
 
 # telvio_test_code(target): how test code is compiled. -O1: the code under test comes from the
 # libraries at the build's own level, while the tests' own code (assertions, matchers, servers)
-# compiles in about half the time of -O3. The heavy third-party headers are parsed once per
-# binary, into a precompiled header: GoogleTest everywhere, httplib and nlohmann/json where the
-# test support library brings them.
+# compiles in about half the time of -O3. With GCC the heavy third-party headers are parsed once
+# per binary, into a precompiled header: GoogleTest everywhere, httplib and nlohmann/json where
+# the test support library brings them. Not with clang: its precompiled header records the
+# build directory's path, so the compiler cache would miss every test file in a clone at another
+# path, and it saves clang only about a tenth of a test file's time.
 function(telvio_test_code target)
   telvio_warnings(${target})
   target_compile_options(${target} PRIVATE -O1)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
   set(headers <gtest/gtest.h> <gmock/gmock.h> <chrono> <filesystem> <functional> <map> <memory> <optional>
               <string> <string_view> <vector>)
   get_target_property(links ${target} LINK_LIBRARIES)
@@ -49,11 +54,6 @@ function(telvio_test_code target)
     list(APPEND headers <httplib.h> <nlohmann/json.hpp>)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # A precompiled header without its build time in it, so the compiler cache can reuse the
-    # files compiled against it.
-    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
-  endif()
 endfunction()
 
 # telvio_add_test(layer DEPS ...): one GoogleTest binary per tests/<layer> directory.
