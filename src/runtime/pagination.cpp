@@ -139,8 +139,8 @@ base::Result<bool> advance(const PagedRequest& r, std::string_view page, Positio
   return false;
 }
 
-// A cursor list that named no page after its first one although that page was full is
-// probably cut short by the server, not complete.
+// A cursor list whose first page is as long as the limit asked for, yet names no next page,
+// may go on: a server that leaves the token out says nothing either way.
 std::string fullFirstPageNote(const PagedRequest& r, size_t items) {
   if (r.hint.strategy != "cursor") return "";
   const int64_t limit = queryNumber(r.target, r.hint.limit_param, 0);

@@ -18,6 +18,23 @@ std::string randomToken() {
   return token;
 }
 
+constexpr const char* kUsage = "usage: telvio-sandbox [--port N] [--token T]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "A local stand-in for the platform's HTTP API, with invented sample data, on 127.0.0.1.\n"
+    "Its first line of output is \"URL TOKEN\": where it listens and the credential it accepts.\n"
+    "Log in to it and point telvio at it with\n"
+    "\n"
+    "  echo TOKEN | telvio auth login --hostname URL --with-token\n"
+    "  export TELVIO_HOST=URL\n"
+    "\n"
+    "It serves until it is stopped (Ctrl-C).\n"
+    "\n"
+    "  --port N   listen on port N (default: a free port)\n"
+    "  --token T  accept T as bearer token, API key or basic-auth password (default: a random one)\n"
+    "  --help     show this help\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,12 +42,16 @@ int main(int argc, char** argv) {
   std::string token;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
     if (arg == "--port" && i + 1 < argc) {
       port = std::atoi(argv[++i]);
     } else if (arg == "--token" && i + 1 < argc) {
       token = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: telvio-sandbox [--port N] [--token T]\n");
+      std::fprintf(stderr, "%s(telvio-sandbox --help tells more)\n", kUsage);
       return 2;
     }
   }

@@ -1,24 +1,20 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "lists.h"
+#include "respond.h"
 #include "sample_data.h"
 
 namespace sandbox {
 namespace {
 
 using nlohmann::json;
-
-void reply(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_content(body.dump(2), "application/json");
-}
-
-json envelope(json data) { return {{"status", "success"}, {"data", std::move(data)}}; }
 
 std::string base64Decode(const std::string& in) {
   static const std::string kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -47,22 +43,6 @@ bool authorized(const httplib::Request& req, const std::string& token) {
   return false;
 }
 
-int intParam(const httplib::Request& req, const char* name, int fallback) {
-  if (!req.has_param(name)) return fallback;
-  try {
-    return std::stoi(req.get_param_value(name));
-  } catch (...) {
-    return fallback;
-  }
-}
-
-// One page of `items` by offset and limit, in the platform's list envelope.
-json offsetPage(const json& items, int offset, int limit) {
-  json page = json::array();
-  for (int i = offset; i < static_cast<int>(items.size()) && i < offset + limit; ++i) page.push_back(items[i]);
-  return page;
-}
-
 // Long-running operations: each reports "running" twice before it is done.
 struct Operations {
   std::mutex mu;
@@ -79,77 +59,68 @@ void Install(httplib::Server& server, const std::string& token) {
 
   server.set_pre_routing_handler([token](const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/api/v1/health" || authorized(req, token)) return httplib::Server::HandlerResponse::Unhandled;
-    reply(res, 401, {{"status", "error"}, {"error", "unauthorized: missing or invalid credential"}});
+    Reply(res, 401, {{"status", "error"}, {"error", "unauthorized: missing or invalid credential"}});
     return httplib::Server::HandlerResponse::Handled;
   });
 
   server.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
   server.Get("/api/v1/alerts", [](const httplib::Request&, httplib::Response& res) {
-    reply(res, 200, envelope(Alerts()));
+    Reply(res, 200, Envelope(Alerts()));
   });
-  server.Get("/api/v2/dashboards", [](const httplib::Request& req, httplib::Response& res) {
-    reply(res, 200, envelope(offsetPage(Dashboards(), intParam(req, "offset", 0), intParam(req, "limit", 100))));
+  server.Get("/api/v2/users/me", [](const httplib::Request&, httplib::Response& res) {
+    Reply(res, 200, Envelope(Users()[0]));
   });
+  InstallLists(server);
   server.Post(R"(/api/v2/dashboards/([^/]+)/clone)", [ops](const httplib::Request& req, httplib::Response& res) {
+    const json all = Dashboards();
+    const std::string source = req.matches[1].str();
+    if (std::none_of(all.begin(), all.end(), [&](const json& d) { return d["id"] == source; })) {
+      return NotFound(res, "dashboard " + source);
+    }
     std::string id = "op-" + std::to_string(ops->next++);
     {
       std::lock_guard lock(ops->mu);
       ops->polls[id] = 0;
     }
-    res.set_header("Location", "/api/v2/operations/" + id + "?source=" + req.matches[1].str());
-    reply(res, 202, {{"status", "accepted"}, {"operation", id}});
+    res.set_header("Location", "/api/v2/operations/" + id + "?source=" + source);
+    Reply(res, 202, {{"status", "accepted"}, {"operation", id}});
   });
   server.Get(R"(/api/v2/operations/([^/]+))", [ops](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(ops->mu);
     auto it = ops->polls.find(req.matches[1].str());
-    if (it == ops->polls.end()) return reply(res, 404, {{"status", "error"}, {"error", "operation not found"}});
-    if (++it->second < 3) return reply(res, 202, {{"status", "running"}});
-    reply(res, 200, envelope({{"id", 901}, {"title", "Copy of dashboard " + req.get_param_value("source")}}));
+    if (it == ops->polls.end()) return NotFound(res, "operation");
+    if (++it->second < 3) return Reply(res, 202, {{"status", "running"}});
+    Reply(res, 200, Envelope({{"id", "901"}, {"title", "Copy of dashboard " + req.get_param_value("source")}}));
   });
 
   server.Get("/api/v1/channels", [channels, channels_mu](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(*channels_mu);
-    reply(res, 200, envelope(*channels));
+    Reply(res, 200, Envelope(*channels));
   });
   server.Get(R"(/api/v1/channels/([^/]+))", [channels, channels_mu](const httplib::Request& req,
                                                                     httplib::Response& res) {
     std::lock_guard lock(*channels_mu);
     for (const json& c : *channels) {
-      if (std::to_string(c["id"].get<int>()) == req.matches[1].str()) return reply(res, 200, envelope(c));
+      if (std::to_string(c["id"].get<int>()) == req.matches[1].str()) return Reply(res, 200, Envelope(c));
     }
-    reply(res, 404, {{"status", "error"}, {"error", "channel not found"}});
+    NotFound(res, "channel");
   });
   server.Post("/api/v1/channels", [channels, channels_mu](const httplib::Request& req, httplib::Response& res) {
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("name")) {
-      return reply(res, 400, {{"status", "error"}, {"error", "name is required"}});
+      return Reply(res, 400, {{"status", "error"}, {"error", "name is required"}});
     }
     std::lock_guard lock(*channels_mu);
     body["id"] = channels->size() + 1;
     body["createdAt"] = "2026-12-15T00:00:00Z";
     channels->push_back(body);
-    reply(res, 201, envelope(body));
+    Reply(res, 201, Envelope(body));
   });
 
-  server.Get("/api/v2/rules", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, envelope(Rules())); });
-  server.Get("/api/v2/users", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, envelope(Users())); });
+  server.Get("/api/v2/rules", [](const httplib::Request&, httplib::Response& res) { Reply(res, 200, Envelope(Rules())); });
+  server.Get("/api/v2/users", [](const httplib::Request&, httplib::Response& res) { Reply(res, 200, Envelope(Users())); });
   server.Get("/api/v1/service_accounts", [](const httplib::Request&, httplib::Response& res) {
-    reply(res, 200, envelope(ServiceAccounts()));
-  });
-  server.Get("/api/v2/metrics", [](const httplib::Request& req, httplib::Response& res) {
-    // Cursor paging: the cursor is the index of the next item.
-    const json all = Metrics();
-    int start = intParam(req, "cursor", 0), limit = intParam(req, "limit", 2);
-    json page = offsetPage(all, start, limit);
-    json data = {{"metrics", page}};
-    if (start + limit < static_cast<int>(all.size())) data["nextCursor"] = std::to_string(start + limit);
-    reply(res, 200, {{"status", "success"}, {"data", data}});
-  });
-  server.Get("/api/v2/gateway/ingestion_keys", [](const httplib::Request& req, httplib::Response& res) {
-    // Page numbers start at 1.
-    int page = intParam(req, "page", 1), per_page = intParam(req, "per_page", 2);
-    json keys = offsetPage(IngestionKeys(), (page - 1) * per_page, per_page);
-    reply(res, 200, {{"status", "success"}, {"data", {{"keys", keys}, {"_pagination", {{"page", page}}}}}});
+    Reply(res, 200, Envelope(ServiceAccounts()));
   });
   server.Post("/api/v1/export_raw_data", [](const httplib::Request& req, httplib::Response& res) {
     if (req.get_param_value("format") == "jsonl") {

@@ -23,16 +23,21 @@ json Dashboards() {
   json out = json::array();
   const char* titles[] = {"Checkout service", "Kubernetes nodes", "Postgres overview", "Edge latency",
                           "Payments API", "Queue depth"};
-  int id = 101;
-  for (const char* title : titles) {
-    out.push_back({{"id", id},
-                   {"uuid", "d" + std::to_string(id) + "-7e1c-4b8a-9f2d-3c5e6a7b8c9d"},
-                   {"title", title},
-                   {"createdAt", "2026-11-0" + std::to_string(id % 9 + 1) + "T09:30:00Z"},
+  const char* descriptions[] = {"Requests, errors and latency of checkout", "CPU, memory and pods per node",
+                                "Connections, locks and replication lag", "p50/p99 latency at the edge",
+                                "Payment attempts by provider", "Backlog of the order queues"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string day = "2026-11-0" + std::to_string(i + 1);
+    out.push_back({{"id", std::to_string(101 + i)},
+                   {"title", titles[i]},
+                   {"description", descriptions[i]},
+                   {"tags", json::array({"prod"})},
+                   {"locked", i % 2 == 1},
+                   {"pinned", i == 0},
+                   {"createdAt", day + "T09:30:00Z"},
                    {"createdBy", "ana@example.com"},
-                   {"locked", id % 2 == 0},
-                   {"tags", json::array({"prod"})}});
-    ++id;
+                   {"updatedAt", day + "T17:05:00Z"},
+                   {"updatedBy", "li@example.com"}});
   }
   return out;
 }
@@ -82,20 +87,46 @@ json ServiceAccounts() {
 json IngestionKeys() {
   json out = json::array();
   for (int i = 1; i <= 5; ++i) {
+    const std::string day = "2026-12-0" + std::to_string(i);
     out.push_back({{"id", "ik-0" + std::to_string(i)},
                    {"name", "collector-" + std::to_string(i)},
                    {"value", "ik_" + std::string(12, static_cast<char>('a' + i))},
-                   {"createdAt", "2026-12-0" + std::to_string(i) + "T00:00:00Z"}});
+                   {"tags", json::array({"otel"})},
+                   {"expires_at", "2027-12-31T00:00:00Z"},
+                   {"created_at", day + "T00:00:00Z"},
+                   {"updated_at", day + "T00:00:00Z"},
+                   {"workspace_id", "ws-7f3a"}});
   }
   return out;
 }
 
 json Metrics() {
   return json::parse(R"([
-    {"metricName": "http_server_duration", "type": "Histogram", "unit": "ms", "samples": 9007199254740993},
-    {"metricName": "process_cpu_seconds_total", "type": "Sum", "unit": "s", "samples": 12345678901234567890},
-    {"metricName": "queue_depth", "type": "Gauge", "unit": "1", "samples": 1000000}
+    {"metricName": "http_server_duration", "description": "Duration of HTTP server requests", "type": "Histogram",
+     "unit": "ms", "temporality": "Cumulative", "isMonotonic": false},
+    {"metricName": "process_cpu_seconds_total", "description": "CPU time spent by the process", "type": "Sum",
+     "unit": "s", "temporality": "Cumulative", "isMonotonic": true},
+    {"metricName": "queue_depth", "description": "Messages waiting in a queue", "type": "Gauge", "unit": "1",
+     "temporality": "Unspecified", "isMonotonic": false}
   ])");
+}
+
+json RuleTimeline(const std::string& rule_id) {
+  json out = json::array();
+  const char* states[] = {"firing", "inactive", "firing", "inactive", "firing"};
+  for (int i = 0; i < 5; ++i) {
+    out.push_back({{"ruleId", rule_id},
+                   {"ruleName", "Rule " + rule_id},
+                   {"state", states[i]},
+                   {"stateChanged", true},
+                   {"overallState", states[i]},
+                   {"overallStateChanged", true},
+                   {"unixMilli", 1765760400000 + i * 600000},
+                   {"fingerprint", "8c1f3e2a9d4b7f6" + std::to_string(i)},
+                   {"value", 5.5 + i},
+                   {"labels", json::array()}});
+  }
+  return out;
 }
 
 }  // namespace sandbox
