@@ -41,7 +41,6 @@ class [[nodiscard]] Error {
 
   [[nodiscard]] std::string Message() const { return payload_->Message(); }
   [[nodiscard]] const Error* Cause() const { return payload_->Cause(); }
-  [[nodiscard]] const ErrorPayload& Payload() const { return *payload_; }
 
   /// The first payload of type T in this error's chain, or nullptr.
   template <class T>

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "base/json.h"
 #include "base/utf8.h"
 
 namespace quarn::base {
 namespace {
+
+// One member of an object: its key as ParseJson reads it, and the text of its value.
+struct JsonMemberText {
+  std::string key;
+  std::string_view value;
+};
 
 // The text is known to be well-formed, so skipping needs to find only where each value
 // ends; the bounds are still checked at every step.
@@ -106,12 +113,6 @@ bool forEachElement(std::string_view text, const std::function<void(std::string_
 }
 
 }  // namespace
-
-std::optional<std::vector<JsonMemberText>> JsonObjectMembers(std::string_view text) {
-  std::vector<JsonMemberText> members;
-  if (!forEachMember(text, [&](JsonMemberText m) { members.push_back(std::move(m)); })) return std::nullopt;
-  return members;
-}
 
 std::optional<std::vector<std::string_view>> JsonArrayElements(std::string_view text) {
   std::vector<std::string_view> elements;

@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,15 +13,6 @@ namespace quarn::base {
 // Every function here takes text that is well-formed (IsJsonDocument), or the text of a
 // value inside such a document; white space may surround it.
 
-/// One member of an object: its key as ParseJson reads it, and the text of its value.
-struct JsonMemberText {
-  std::string key;
-  std::string_view value;
-};
-
-/// The members of the object that `text` holds, in the order they appear, duplicates
-/// included; nullopt when it holds another kind of value.
-[[nodiscard]] std::optional<std::vector<JsonMemberText>> JsonObjectMembers(std::string_view text);
 /// The texts of the elements of the array that `text` holds; nullopt when it holds another
 /// kind of value.
 [[nodiscard]] std::optional<std::vector<std::string_view>> JsonArrayElements(std::string_view text);

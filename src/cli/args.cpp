@@ -31,14 +31,4 @@ ArgsFn ExactArgs(size_t n) {
   };
 }
 
-ArgsFn RangeArgs(size_t min, size_t max) {
-  return [min, max](const Command&, const std::vector<std::string>& args) -> base::Status {
-    if (args.size() < min || args.size() > max) {
-      return Fail("accepts between " + std::to_string(min) + " and " + std::to_string(max) + " arg(s), received " +
-                  std::to_string(args.size()));
-    }
-    return {};
-  };
-}
-
 }  // namespace quarn::cli

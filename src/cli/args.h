@@ -8,6 +8,5 @@ namespace quarn::cli {
 ArgsFn NoArgs();
 ArgsFn MinimumNArgs(size_t n);
 ArgsFn ExactArgs(size_t n);
-ArgsFn RangeArgs(size_t min, size_t max);
 
 }  // namespace quarn::cli

@@ -1,11 +1,9 @@
 #include "output/output.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <new>
 #include <ostream>
-#include <set>
 
 #include "base/json.h"
 #include "base/json_reformat.h"
@@ -73,12 +71,6 @@ const std::map<std::string, const Formatter*, std::less<>>& registry() {
   return r;
 }
 
-// Alternative names of another format, left out of the published list.
-const std::set<std::string>& aliases() {
-  static const std::set<std::string> a = {"yml"};
-  return a;
-}
-
 // Runs `render` with the formatter named `format`; memory running out while it renders is
 // an error like any other.
 template <class Render>
@@ -107,12 +99,6 @@ std::vector<std::string> FormatterNames() {
   for (const char* preferred : {"table", "json", "yaml", "raw"}) {
     if (registry().contains(preferred)) names.emplace_back(preferred);
   }
-  std::vector<std::string> extras;
-  for (const auto& [name, formatter] : registry()) {
-    if (name.empty() || aliases().contains(name)) continue;
-    if (std::find(names.begin(), names.end(), name) == names.end()) extras.push_back(name);
-  }
-  names.insert(names.end(), extras.begin(), extras.end());
   return names;
 }
 

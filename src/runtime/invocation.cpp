@@ -11,7 +11,8 @@
 #include "request/request_body.h"
 #include "request/url_query.h"
 #include "runtime/dry_run.h"
-#include "runtime/long_running.h"
+#include "runtime/pagination.h"
+#include "runtime/polling.h"
 
 namespace quarn::runtime {
 namespace {

@@ -8,30 +8,6 @@
 namespace quarn::base {
 namespace {
 
-// Members as "key=value" lines, or "none" when the text holds no object.
-std::string members(std::string_view text) {
-  const auto got = JsonObjectMembers(text);
-  if (!got) return "none";
-  std::string out;
-  for (const auto& m : *got) out += m.key + "=" + std::string(m.value) + "\n";
-  return out;
-}
-
-TEST(JsonObjectMembersTest, KeysAsTheParserReadsThemAndValuesAsWritten) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"{}", ""},
-      {" { } ", ""},
-      {R"({"a": 1, "b" :[1, {"c": "]}"}] , "a":{"x":"\""}})", "a=1\nb=[1, {\"c\": \"]}\"}]\na={\"x\":\"\\\"\"}\n"},
-      {R"({"\u0061\"": true, "k\ud83d": null, "e": -1.5e3})", "a\"=true\nk\xEF\xBF\xBD=null\ne=-1.5e3\n"},
-      {"{\"k\xFF\":\"v\"}", "k\xEF\xBF\xBD=\"v\"\n"},
-      {std::string_view("{\"a\":1} \0 x", 11), "a=1\n"},
-      {"[1]", "none"},
-      {"\"{}\"", "none"},
-      {"", "none"},
-  };
-  for (const auto& [text, want] : cases) EXPECT_EQ(members(text), want) << text;
-}
-
 TEST(JsonArrayElementsTest, ElementTexts) {
   const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
       {"[]", {}},
