@@ -59,7 +59,10 @@ std::unique_ptr<cli::Command> NewVerifyCommand(std::shared_ptr<const config::Man
     writeJSON(c, VerifyReportJson(report));
     // A report that never arrived is the failure to tell, even when its checks failed too.
     QUARN_TRY(cli::FlushOutput(c.Out()));
-    if (!report.ok) return base::Fail(base::Error::Make<runtime::SilentExitError>("generated CLI verify failed", 1));
+    if (!report.ok) {
+      return base::Fail(
+          base::Error::Make<runtime::SilentExitError>("generated CLI verify failed", runtime::kExitFailure));
+    }
     return {};
   };
   return cmd;

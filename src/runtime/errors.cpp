@@ -24,9 +24,11 @@ base::Error NewNotAuthenticatedError(std::string_view cli_name) {
 std::optional<QuarnError> ClassifyError(const std::optional<base::Error>& err) {
   if (!err) return std::nullopt;
   if (const auto* classified = err->As<QuarnError>()) return *classified;
-  if (err->Is(ErrNotAuthenticated())) return QuarnError("not_authenticated", err->Message(), 4, err);
-  if (err->As<http::HTTPError>() != nullptr) return QuarnError("api_error", err->Message(), 3, err);
-  return QuarnError("general", err->Message(), 1, err);
+  if (err->Is(ErrNotAuthenticated())) {
+    return QuarnError("not_authenticated", err->Message(), kExitNotAuthenticated, err);
+  }
+  if (err->As<http::HTTPError>() != nullptr) return QuarnError("api_error", err->Message(), kExitAPIError, err);
+  return QuarnError("general", err->Message(), kExitFailure, err);
 }
 
 int FormatError(const std::optional<base::Error>& err, std::string_view format, std::ostream& out) {

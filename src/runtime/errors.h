@@ -11,6 +11,11 @@
 
 namespace quarn::runtime {
 
+// The program's exit codes besides 0; a silent exit ends with a code of its own.
+inline constexpr int kExitFailure = 1;           ///< a failure of any other kind
+inline constexpr int kExitAPIError = 3;          ///< the API answered with an error
+inline constexpr int kExitNotAuthenticated = 4;  ///< no host is logged in at all
+
 /// An error classified for the top level: machine code, message and exit code.
 class QuarnError final : public base::ErrorPayload {
  public:
