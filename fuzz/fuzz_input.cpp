@@ -27,6 +27,13 @@ std::vector<std::string> Lines(std::string_view text) {
   return out;
 }
 
+bool DrivesTerminal(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') return true;
+  }
+  return false;
+}
+
 namespace {
 
 // Removed with the process's other statics.

@@ -19,6 +19,10 @@ namespace quarn::fuzz {
 /// The pieces of `text` between line feeds; a final line feed ends the last piece.
 [[nodiscard]] std::vector<std::string> Lines(std::string_view text);
 
+/// Whether `text` holds a control byte that moves a terminal's cursor or starts a control
+/// sequence (C0 but tab and line feed).
+[[nodiscard]] bool DrivesTerminal(std::string_view text);
+
 /// A directory of this process's own, created on first use and removed at exit.
 [[nodiscard]] const std::string& ScratchDir();
 

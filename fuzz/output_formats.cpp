@@ -1,7 +1,7 @@
 // A response body through every output format: the first line picks the list path and the
 // default columns ("path|col,col"), the rest is the body. Formatting never fails but for a
-// body nested too deep, and -o json and -o yaml, written from a record of the text, agree with
-// the value tree.
+// body nested too deep, -o json and -o yaml, written from a record of the text, agree with
+// the value tree, and the table of a JSON body holds nothing that would drive a terminal.
 #include <sstream>
 #include <string>
 
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bar != std::string_view::npos) hints.default_columns = base::Split(hint_line.substr(bar + 1), ",");
 
   const bool too_deep = base::JsonNestsTooDeep(body);
+  const auto doc = base::ParseJson(body);
   for (std::string_view format : output::FormatterNames()) {
     std::ostringstream out;
     auto status = output::FormatOutput(body, format, out, hints);
@@ -29,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   std::string(format) + ": " + status.error().Message());
       continue;
     }
+    // A body that is not JSON is shown as it came.
+    if (format == "table" && doc) {
+      fuzz::Check(!fuzz::DrivesTerminal(out.str()), "a table is safe on a terminal", out.str());
+    }
     if (format != "json" && format != "yaml") continue;
-    if (auto doc = base::ParseJson(body)) {
+    if (doc) {
       const std::string want = format == "json" ? base::WriteJsonIndented(*doc) : base::WriteYaml(*doc).value_or("");
       fuzz::Check(out.str() == want, "-o json and -o yaml write what the value tree holds", out.str());
     } else {

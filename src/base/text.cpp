@@ -63,6 +63,37 @@ std::uint64_t appendFraction(std::string& out, std::uint64_t v, int prec) {
   return v;
 }
 
+// The layout characters escapeControls leaves as they are.
+enum class Kept { kNothing, kLineBreaks, kTabsAndLineFeeds };
+
+std::string escapeControls(std::string_view s, Kept kept) {
+  std::string out;
+  out.reserve(s.size());
+  while (!s.empty()) {
+    // Printable ASCII, most of any text, is copied in runs.
+    std::size_t plain = 0;
+    while (plain < s.size() && s[plain] >= ' ' && s[plain] < 0x7F) ++plain;
+    out.append(s.substr(0, plain));
+    s.remove_prefix(plain);
+    if (s.empty()) break;
+    const DecodedRune d = DecodeRune(s);
+    const bool layout =
+        kept != Kept::kNothing &&
+        (d.rune == '\n' || d.rune == '\t' ||
+         (kept == Kept::kLineBreaks && d.rune == '\r' && s.substr(1).starts_with('\n')));
+    if (!d.valid) {
+      out += "\\x";
+      appendHex(out, static_cast<unsigned char>(s[0]), 2);
+    } else if ((d.rune < ' ' || (d.rune >= 0x7F && d.rune < 0xA0)) && !layout) {
+      appendEscapedRune(out, d.rune);
+    } else {
+      out.append(s.substr(0, d.size));
+    }
+    s.remove_prefix(d.size);
+  }
+  return out;
+}
+
 bool isTokenByte(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
@@ -87,22 +118,11 @@ std::string Quote(std::string_view s) {
 }
 
 std::string EscapeControls(std::string_view s, bool keep_line_breaks) {
-  std::string out;
-  out.reserve(s.size());
-  while (!s.empty()) {
-    const DecodedRune d = DecodeRune(s);
-    const bool line_break = d.rune == '\n' || d.rune == '\t' || (d.rune == '\r' && s.substr(1).starts_with('\n'));
-    if (!d.valid) {
-      out += "\\x";
-      appendHex(out, static_cast<unsigned char>(s[0]), 2);
-    } else if ((d.rune < ' ' || (d.rune >= 0x7F && d.rune < 0xA0)) && !(keep_line_breaks && line_break)) {
-      appendEscapedRune(out, d.rune);
-    } else {
-      out.append(s.substr(0, d.size));
-    }
-    s.remove_prefix(d.size);
-  }
-  return out;
+  return escapeControls(s, keep_line_breaks ? Kept::kLineBreaks : Kept::kNothing);
+}
+
+std::string EscapeControlsExceptTabsAndLineFeeds(std::string_view s) {
+  return escapeControls(s, Kept::kTabsAndLineFeeds);
 }
 
 int HexDigitValue(char c) {

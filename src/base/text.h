@@ -20,6 +20,11 @@ namespace quarn::base {
 /// CR LF pairs stay when `keep_line_breaks` is set (multi-line messages, bodies).
 [[nodiscard]] std::string EscapeControls(std::string_view s, bool keep_line_breaks = false);
 
+/// As EscapeControls, keeping only tabs and line feeds: for text laid out in columns (the
+/// table splits cells there) or printed bare, where a carriage return, even before a line
+/// feed, would send the cursor back over what is already on the line.
+[[nodiscard]] std::string EscapeControlsExceptTabsAndLineFeeds(std::string_view s);
+
 /// The value of a hexadecimal digit (either case), -1 for any other character.
 [[nodiscard]] int HexDigitValue(char c);
 

@@ -1,14 +1,20 @@
 #include "output/jq_filter.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "base/text.h"
 #include "output/jq_input.h"
 #include "output/jq_lib.h"
+#include "output/jq_source.h"
 
 namespace quarn::output {
 namespace {
@@ -26,25 +32,6 @@ std::string takeString(const JqApi& api, jv s) {
 // JSON; consumes `msg`.
 std::string messageText(const JqApi& api, jv msg) {
   return takeString(api, api.get_kind(msg) == JV_KIND_STRING ? msg : api.dump_string(msg, 0));
-}
-
-std::string trimEnd(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
-// The library reports each compile error as "jq: error: ..." followed by the program's line,
-// then a count ("jq: 1 compile error") that adds nothing.
-std::string compileMessage(const std::vector<std::string>& messages) {
-  std::string out;
-  for (const std::string& m : messages) {
-    if (m.starts_with("jq: ") && (m.ends_with(" compile error") || m.ends_with(" compile errors"))) continue;
-    std::string_view text = m;
-    if (text.starts_with("jq: error: ")) text.remove_prefix(11);
-    if (!out.empty()) out += '\n';
-    out += trimEnd(std::string(text));
-  }
-  return out.empty() ? "the program does not compile" : out;
 }
 
 // Turns the library's values into ours, putting back the digits of wide integer literals.
@@ -114,12 +101,44 @@ class Converter {
   bool too_deep_ = false;
 };
 
+// The library sources $HOME/.jq into every program it compiles (and aborts when that file
+// imports a module): a program is what the flag holds and nothing else, so HOME is unset
+// while it compiles.
+class WithoutHome {
+ public:
+  WithoutHome() {
+    if (const char* home = getenv("HOME")) {
+      saved_ = home;
+      unsetenv("HOME");
+    }
+  }
+  ~WithoutHome() {
+    if (saved_) setenv("HOME", saved_->c_str(), 1);
+  }
+  WithoutHome(const WithoutHome&) = delete;
+  WithoutHome& operator=(const WithoutHome&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// halt_error's exit code; one no int holds reads as halt_error's own default.
+int exitCode(double code) {
+  return code >= std::numeric_limits<int>::min() && code <= std::numeric_limits<int>::max() ? static_cast<int>(code)
+                                                                                            : 5;
+}
+
+base::Error tooDeep() {
+  return base::Error::New("jq: a result nests deeper than " + std::to_string(base::kMaxJsonDepth) + " levels");
+}
+
 }  // namespace
 
 struct JqProgram::State {
   const JqApi* api = nullptr;
   jq_state* jq = nullptr;
   std::vector<std::string> messages;
+  std::ostream* debug = nullptr;  // while a run goes on
 
   ~State() {
     if (jq != nullptr) api->teardown(&jq);
@@ -129,6 +148,39 @@ struct JqProgram::State {
     auto* self = static_cast<State*>(data);
     self->messages.push_back(messageText(*self->api, msg));
   }
+
+  // For `inputs`: the values of the body are the program's inputs one at a time, not a
+  // stream it reads from.
+  static jv noInput(jq_state*, void* data) { return static_cast<State*>(data)->api->invalid(); }
+
+  static void showDebug(void* data, jv msg) {
+    auto* self = static_cast<State*>(data);
+    const std::string text = messageText(*self->api, msg);
+    if (self->debug != nullptr) *self->debug << "jq debug: " << base::EscapeControls(text) << '\n' << std::flush;
+  }
+
+  // How a halted run ended; consumes nothing of the state.
+  base::Result<JqExit> halted(Converter& converter) const {
+    JqExit exit;
+    const jv code = api->get_exit_code(jq);
+    if (api->get_kind(code) == JV_KIND_NUMBER) exit.code = exitCode(api->number_value(code));
+    api->free(code);
+    const jv message = api->get_error_message(jq);
+    switch (api->get_kind(message)) {
+      case JV_KIND_INVALID:
+        api->free(message);
+        break;
+      case JV_KIND_STRING:
+        exit.message = takeString(*api, message);
+        break;
+      default: {
+        const json value = converter.Convert(message, 0);
+        if (converter.TooDeep()) return base::Fail(tooDeep());
+        exit.message = base::WriteJsonCompact(value) + "\n";
+      }
+    }
+    return exit;
+  }
 };
 
 JqProgram::JqProgram(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -137,20 +189,30 @@ JqProgram& JqProgram::operator=(JqProgram&&) noexcept = default;
 JqProgram::~JqProgram() = default;
 
 base::Result<JqProgram> JqProgram::Compile(const std::string& program) {
+  auto source = JqSource(program);
+  if (!source) return base::Fail(source.error());
   auto api = LoadJq();
   if (!api) return base::Fail(api.error());
   auto state = std::make_unique<State>();
   state->api = *api;
   state->jq = state->api->init();
   if (state->jq == nullptr) return base::Fail("jq: cannot start the library");
-  // Without a callback of our own the library prints its messages itself.
+  // Without callbacks of our own the library prints its messages itself, and `input` and
+  // `debug` call through a null pointer.
   state->api->set_error_cb(state->jq, &State::collect, state.get());
-  if (!state->api->compile(state->jq, program.c_str())) return base::Fail("jq: " + compileMessage(state->messages));
+  state->api->set_input_cb(state->jq, &State::noInput, state.get());
+  state->api->set_debug_cb(state->jq, &State::showDebug, state.get());
+  bool compiled = false;
+  {
+    const WithoutHome without_home;
+    compiled = state->api->compile(state->jq, source->c_str()) != 0;
+  }
+  if (!compiled) return base::Fail("jq: " + JqCompileMessage(state->messages));
   state->messages.clear();
   return JqProgram(std::move(state));
 }
 
-base::Result<std::vector<json>> JqProgram::Run(std::string_view body) {
+base::Result<JqExit> JqProgram::Run(std::string_view body, std::ostream& debug, const JqResultFn& on_result) {
   const JqApi& api = *state_->api;
   const JqInput input = ScanJqInput(body);
   const std::string_view text = input.repaired ? std::string_view(*input.repaired) : body;
@@ -159,15 +221,19 @@ base::Result<std::vector<json>> JqProgram::Run(std::string_view body) {
                       " bytes, at most " + std::to_string(std::numeric_limits<int>::max()) + ")");
   }
   jv_parser* parser = api.parser_new(0);
-  struct FreeParser {
+  struct RunScope {
     const JqApi& api;
     jv_parser* parser;
-    ~FreeParser() { api.parser_free(parser); }
-  } free_parser{api, parser};
+    State& state;
+    ~RunScope() {
+      api.parser_free(parser);
+      state.debug = nullptr;
+    }
+  } scope{api, parser, *state_};
+  state_->debug = &debug;
   api.parser_set_buf(parser, text.data(), static_cast<int>(text.size()), 0);
 
   Converter converter(api, input.wide);
-  std::vector<json> results;
   for (;;) {
     jv value = api.parser_next(parser);
     if (api.get_kind(value) == JV_KIND_INVALID) {
@@ -176,28 +242,20 @@ base::Result<std::vector<json>> JqProgram::Run(std::string_view body) {
         return base::Fail("jq: cannot read the response: " + messageText(api, api.invalid_get_msg(value)));
       }
       api.free(value);
-      return results;
+      return JqExit{};
     }
     api.start(state_->jq, value, 0);
     jv result;
     while (api.get_kind(result = api.next(state_->jq)) != JV_KIND_INVALID) {
-      results.push_back(converter.Convert(result, 0));
-      if (converter.TooDeep()) {
-        return base::Fail("jq: a result nests deeper than " + std::to_string(base::kMaxJsonDepth) + " levels");
-      }
+      json converted = converter.Convert(result, 0);
+      if (converter.TooDeep()) return base::Fail(tooDeep());
+      QUARN_TRY(on_result(std::move(converted)));
     }
     if (api.invalid_has_msg(api.copy(result))) {
       return base::Fail("jq: " + messageText(api, api.invalid_get_msg(result)));
     }
     api.free(result);
-    if (api.halted(state_->jq)) {
-      jv message = api.get_error_message(state_->jq);
-      if (api.get_kind(message) == JV_KIND_INVALID) {
-        api.free(message);
-        return results;
-      }
-      return base::Fail("jq: " + trimEnd(messageText(api, message)));
-    }
+    if (api.halted(state_->jq)) return state_->halted(converter);
   }
 }
 

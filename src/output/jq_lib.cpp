@@ -23,11 +23,14 @@ Loaded load() {
   JqApi& a = out.api;
   lib->Resolve("jq_init", a.init);
   lib->Resolve("jq_set_error_cb", a.set_error_cb);
+  lib->Resolve("jq_set_input_cb", a.set_input_cb);
+  lib->Resolve("jq_set_debug_cb", a.set_debug_cb);
   lib->Resolve("jq_compile", a.compile);
   lib->Resolve("jq_start", a.start);
   lib->Resolve("jq_next", a.next);
   lib->Resolve("jq_halted", a.halted);
   lib->Resolve("jq_get_error_message", a.get_error_message);
+  lib->Resolve("jq_get_exit_code", a.get_exit_code);
   lib->Resolve("jq_teardown", a.teardown);
   lib->Resolve("jv_parser_new", a.parser_new);
   lib->Resolve("jv_parser_set_buf", a.parser_set_buf);
@@ -36,6 +39,7 @@ Loaded load() {
   lib->Resolve("jv_get_kind", a.get_kind);
   lib->Resolve("jv_copy", a.copy);
   lib->Resolve("jv_free", a.free);
+  lib->Resolve("jv_invalid", a.invalid);
   lib->Resolve("jv_invalid_has_msg", a.invalid_has_msg);
   lib->Resolve("jv_invalid_get_msg", a.invalid_get_msg);
   lib->Resolve("jv_number_value", a.number_value);

@@ -16,11 +16,14 @@ namespace quarn::output {
 struct JqApi {
   decltype(&jq_init) init = nullptr;
   decltype(&jq_set_error_cb) set_error_cb = nullptr;
+  decltype(&jq_set_input_cb) set_input_cb = nullptr;
+  decltype(&jq_set_debug_cb) set_debug_cb = nullptr;
   decltype(&jq_compile) compile = nullptr;
   decltype(&jq_start) start = nullptr;
   decltype(&jq_next) next = nullptr;
   decltype(&jq_halted) halted = nullptr;
   decltype(&jq_get_error_message) get_error_message = nullptr;
+  decltype(&jq_get_exit_code) get_exit_code = nullptr;
   decltype(&jq_teardown) teardown = nullptr;
   decltype(&jv_parser_new) parser_new = nullptr;
   decltype(&jv_parser_set_buf) parser_set_buf = nullptr;
@@ -29,6 +32,7 @@ struct JqApi {
   decltype(&jv_get_kind) get_kind = nullptr;
   decltype(&jv_copy) copy = nullptr;
   decltype(&jv_free) free = nullptr;
+  decltype(&jv_invalid) invalid = nullptr;
   decltype(&jv_invalid_has_msg) invalid_has_msg = nullptr;
   decltype(&jv_invalid_get_msg) invalid_get_msg = nullptr;
   decltype(&jv_number_value) number_value = nullptr;

@@ -11,8 +11,8 @@
 #include "base/os_error.h"
 #include "base/text.h"
 #include "base/yaml_writer.h"
-#include "output/result_output.h"
 #include "output/table.h"
+#include "output/table_results.h"
 
 namespace quarn::output {
 namespace {
@@ -22,10 +22,7 @@ class TableFormatter final : public Formatter {
   base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints& hints) const override {
     return renderTable(body, sink, hints);
   }
-  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const operation::OutputHints&) const override {
-    return renderTableResults(results, sink);
-  }
+  std::unique_ptr<ResultWriter> Results(std::ostream& sink) const override { return NewTableResultWriter(sink); }
 };
 
 class JSONFormatter final : public Formatter {
@@ -33,10 +30,7 @@ class JSONFormatter final : public Formatter {
   base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints&) const override {
     return renderJSON(body, sink);
   }
-  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const operation::OutputHints&) const override {
-    return renderJSONResults(results, sink);
-  }
+  std::unique_ptr<ResultWriter> Results(std::ostream& sink) const override { return NewJSONResultWriter(sink); }
 };
 
 class YAMLFormatter final : public Formatter {
@@ -44,10 +38,7 @@ class YAMLFormatter final : public Formatter {
   base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints&) const override {
     return renderYAML(body, sink);
   }
-  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const operation::OutputHints&) const override {
-    return renderYAMLResults(results, sink);
-  }
+  std::unique_ptr<ResultWriter> Results(std::ostream& sink) const override { return NewYAMLResultWriter(sink); }
 };
 
 class RawFormatter final : public Formatter {
@@ -55,10 +46,7 @@ class RawFormatter final : public Formatter {
   base::Status Format(std::ostream& sink, std::string_view body, const operation::OutputHints&) const override {
     return writeOutput(sink, body);
   }
-  base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                             const operation::OutputHints&) const override {
-    return renderRawResults(results, sink);
-  }
+  std::unique_ptr<ResultWriter> Results(std::ostream& sink) const override { return NewRawResultWriter(sink); }
 };
 
 const std::map<std::string, const Formatter*, std::less<>>& registry() {
@@ -71,16 +59,22 @@ const std::map<std::string, const Formatter*, std::less<>>& registry() {
   return r;
 }
 
-// Runs `render` with the formatter named `format`; memory running out while it renders is
-// an error like any other.
-template <class Render>
-base::Status withFormatter(std::string_view format, Render render) {
+base::Result<const Formatter*> findFormatter(std::string_view format) {
   const Formatter* formatter = LookupFormatter(format);
   if (formatter == nullptr) {
     return base::Fail("unknown output format: " + std::string(format) + " (supported: table|json|yaml|raw)");
   }
+  return formatter;
+}
+
+// Runs `render` with the formatter named `format`; memory running out while it renders is
+// an error like any other.
+template <class Render>
+base::Status withFormatter(std::string_view format, Render render) {
+  auto formatter = findFormatter(format);
+  if (!formatter) return base::Fail(formatter.error());
   try {
-    return render(*formatter);
+    return render(**formatter);
   } catch (const std::bad_alloc&) {
     return base::Fail("response too large to format as " + std::string(format.empty() ? "table" : format) +
                       " in the memory available (use -o raw)");
@@ -108,10 +102,10 @@ base::Status FormatOutput(std::string_view body, std::string_view format, std::o
   return withFormatter(format, [&](const Formatter& f) { return f.Format(sink, body, hints); });
 }
 
-base::Status FormatResults(const std::vector<nlohmann::json>& results, std::string_view format, std::ostream& sink,
-                           const operation::OutputHints& hints) {
-  if (results.empty()) return {};
-  return withFormatter(format, [&](const Formatter& f) { return f.FormatResults(sink, results, hints); });
+base::Result<std::unique_ptr<ResultWriter>> NewResultWriter(std::string_view format, std::ostream& sink) {
+  auto formatter = findFormatter(format);
+  if (!formatter) return base::Fail(formatter.error());
+  return (*formatter)->Results(sink);
 }
 
 base::Status renderJSON(std::string_view body, std::ostream& sink) {

@@ -2,14 +2,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "base/error.h"
 #include "operation/command_spec.h"
+#include "output/result_output.h"
 
 namespace quarn::output {
 
@@ -20,9 +20,8 @@ class Formatter {
   /// Writes the rendering of `body` to `sink`; fails only when writing fails.
   [[nodiscard]] virtual base::Status Format(std::ostream& sink, std::string_view body,
                                             const operation::OutputHints& hints) const = 0;
-  /// Writes the results of a --jq program to `sink`, in order; fails only when writing fails.
-  [[nodiscard]] virtual base::Status FormatResults(std::ostream& sink, const std::vector<nlohmann::json>& results,
-                                                   const operation::OutputHints& hints) const = 0;
+  /// A writer of the results of a --jq program to `sink`, in the order they come.
+  [[nodiscard]] virtual std::unique_ptr<ResultWriter> Results(std::ostream& sink) const = 0;
 };
 
 /// The formatter registered under `name`, compared exactly ("" and "table", "json", "yaml",
@@ -39,12 +38,14 @@ class Formatter {
 [[nodiscard]] base::Status FormatOutput(std::string_view body, std::string_view format, std::ostream& sink,
                                         const operation::OutputHints& hints);
 
-/// Writes the results of a --jq program to `sink` in the format named `format`: json, one
-/// indented document each; yaml, one document each, separated by "---" lines; raw, one line
-/// each, strings as they are and other values as compact JSON; table, the rows of
-/// renderTableResults. No results write nothing. Fails as FormatOutput does.
-[[nodiscard]] base::Status FormatResults(const std::vector<nlohmann::json>& results, std::string_view format,
-                                         std::ostream& sink, const operation::OutputHints& hints);
+/// A writer of the results of a --jq program to `sink` in the format named `format`: json,
+/// one indented document each; yaml, one document each, separated by "---" lines; raw, one
+/// line each, strings as they are and other values as compact JSON (these three write each
+/// result as it comes); table, the rows of renderTableResults, written once the last result
+/// is in (NewTableResultWriter). No results write nothing. An unregistered name fails as
+/// FormatOutput does.
+[[nodiscard]] base::Result<std::unique_ptr<ResultWriter>> NewResultWriter(std::string_view format,
+                                                                         std::ostream& sink);
 
 /// Two-space indented JSON with sorted keys and a final line feed; a body that is not one
 /// JSON document is handed to renderUnparsed.

@@ -21,6 +21,9 @@ class PieceWriter {
     if (buffer_.size() >= kPieceSize) flush();
   }
 
+  /// The first write that failed so far, if any.
+  [[nodiscard]] const base::Status& Written() const { return status_; }
+
   /// Writes what is left; the first write that failed, if any.
   base::Status Finish() {
     flush();

@@ -1,41 +1,65 @@
 #include "output/result_output.h"
 
 #include <string>
-#include <string_view>
 
 #include "base/json.h"
 #include "base/yaml_writer.h"
-#include "output/output.h"
 #include "output/piece_writer.h"
 
 namespace quarn::output {
+namespace {
 
 using nlohmann::json;
 
-base::Status renderJSONResults(const std::vector<json>& results, std::ostream& sink) {
-  PieceWriter out(sink);
-  for (const json& r : results) out.Add(base::WriteJsonIndented(r));
-  return out.Finish();
-}
+class JSONResults final : public ResultWriter {
+ public:
+  explicit JSONResults(std::ostream& sink) : out_(sink) {}
+  base::Status Add(json result) override {
+    out_.Add(base::WriteJsonIndented(result));
+    return out_.Written();
+  }
+  base::Status Finish() override { return out_.Finish(); }
 
-base::Status renderYAMLResults(const std::vector<json>& results, std::ostream& sink) {
-  PieceWriter out(sink);
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    auto yaml = base::WriteYaml(results[i]);
+ private:
+  PieceWriter out_;
+};
+
+class YAMLResults final : public ResultWriter {
+ public:
+  explicit YAMLResults(std::ostream& sink) : out_(sink) {}
+  base::Status Add(json result) override {
+    auto yaml = base::WriteYaml(result);
     if (!yaml) return base::Fail(yaml.error());
-    if (i > 0) out.Add("---\n");
-    out.Add(*yaml);
+    if (!first_) out_.Add("---\n");
+    first_ = false;
+    out_.Add(*yaml);
+    return out_.Written();
   }
-  return out.Finish();
-}
+  base::Status Finish() override { return out_.Finish(); }
 
-base::Status renderRawResults(const std::vector<json>& results, std::ostream& sink) {
-  PieceWriter out(sink);
-  for (const json& r : results) {
-    out.Add(r.is_string() ? r.get_ref<const std::string&>() : base::WriteJsonCompact(r));
-    out.Add("\n");
+ private:
+  PieceWriter out_;
+  bool first_ = true;
+};
+
+class RawResults final : public ResultWriter {
+ public:
+  explicit RawResults(std::ostream& sink) : out_(sink) {}
+  base::Status Add(json result) override {
+    out_.Add(result.is_string() ? result.get_ref<const std::string&>() : base::WriteJsonCompact(result));
+    out_.Add("\n");
+    return out_.Written();
   }
-  return out.Finish();
-}
+  base::Status Finish() override { return out_.Finish(); }
+
+ private:
+  PieceWriter out_;
+};
+
+}  // namespace
+
+std::unique_ptr<ResultWriter> NewJSONResultWriter(std::ostream& sink) { return std::make_unique<JSONResults>(sink); }
+std::unique_ptr<ResultWriter> NewYAMLResultWriter(std::ostream& sink) { return std::make_unique<YAMLResults>(sink); }
+std::unique_ptr<ResultWriter> NewRawResultWriter(std::ostream& sink) { return std::make_unique<RawResults>(sink); }
 
 }  // namespace quarn::output

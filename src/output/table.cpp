@@ -212,6 +212,10 @@ std::vector<std::string> chooseColumns(const Rows<Node>& rows, const operation::
   return pickColumns(rows);
 }
 
+// Cell text as the terminal is to show it: API data may hold control sequences (clearing the
+// screen, writing the clipboard), which are escaped; tabs and line feeds lay the cell out.
+std::string shown(const std::string& text) { return base::EscapeControlsExceptTabsAndLineFeeds(text); }
+
 // The header line and one line per row, aligned with two blanks between columns. A row that
 // is not an object fills the first column with its own cell text. Cells are found twice,
 // once to measure and once to write, rather than held: a table of a million rows would
@@ -220,11 +224,11 @@ std::vector<std::string> chooseColumns(const Rows<Node>& rows, const operation::
 template <class Node>
 base::Status writeTable(const std::vector<std::string>& columns, const Rows<Node>& rows, std::ostream& sink) {
   const auto forEachCell = [&](auto cell) {
-    for (std::size_t i = 0; i < columns.size(); ++i) cell(i, columnHeader(columns[i]));
+    for (std::size_t i = 0; i < columns.size(); ++i) cell(i, shown(columnHeader(columns[i])));
     for (const Node& row : rows) {
       const bool object = row.Kind() == JsonKind::kObject;
       for (std::size_t i = 0; i < columns.size(); ++i) {
-        cell(i, object ? nodeAtPath(row, columns[i]) : i == 0 ? nodeText(row) : std::string());
+        cell(i, shown(object ? nodeAtPath(row, columns[i]) : i == 0 ? nodeText(row) : std::string()));
       }
     }
   };
@@ -312,13 +316,17 @@ base::Status renderTableResults(const std::vector<json>& results, std::ostream& 
   if (objects.empty()) {
     // Cells without a field name: no header.
     std::string lines;
-    for (const auto& row : rows) lines += nodeText(row) + "\n";
+    for (const auto& row : rows) lines += shown(nodeText(row)) + "\n";
     return writeOutput(sink, lines);
   }
   // The program has chosen the fields: the operation's default columns describe the rows it
   // replaced.
   const std::vector<std::string> columns = pickColumns(objects);
-  if (columns.empty()) return renderJSONResults(results, sink);
+  if (columns.empty()) {
+    const auto documents = NewJSONResultWriter(sink);
+    for (const json& result : results) QUARN_TRY(documents->Add(result));
+    return documents->Finish();
+  }
   return writeTable(columns, rows, sink);
 }
 

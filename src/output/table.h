@@ -26,7 +26,7 @@ namespace quarn::output {
 /// program chose the fields, so the operation's default columns do not apply); a row that
 /// is not an object shows its own cell text in the first column. Without any object row,
 /// each row's cell is written on a line of its own with no header; object rows without
-/// scalar fields fall back to renderJSONResults. Fails only when writing fails.
+/// scalar fields are written as NewJSONResultWriter writes them. Fails only when writing fails.
 [[nodiscard]] base::Status renderTableResults(const std::vector<nlohmann::json>& results, std::ostream& sink);
 
 /// Adds to `paths` the dot paths of the scalar (string, number, bool) members of `value`,

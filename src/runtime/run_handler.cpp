@@ -14,6 +14,7 @@
 #include "request/request_body.h"
 #include "request/safe_input.h"
 #include "runtime/dry_run.h"
+#include "runtime/errors.h"
 #include "runtime/host_resolution.h"
 #include "runtime/invocation.h"
 #include "runtime/run_context.h"
@@ -35,6 +36,23 @@ base::Result<std::optional<output::JqProgram>> compileFilter(const operation::Op
   auto compiled = output::JqProgram::Compile(program);
   if (!compiled) return base::Fail(compiled.error());
   return std::optional<output::JqProgram>(std::move(*compiled));
+}
+
+// Runs the --jq program on `body`, writing each result as it comes, so an endless program
+// ends when its reader does. Results before a failure are written; halt_error's text goes to
+// the error stream and its code ends the process.
+base::Status runFilter(operation::OperationCommand& cmd, output::JqProgram& filter, std::string_view body,
+                       std::string_view format) {
+  auto writer = output::NewResultWriter(format, cmd.Out());
+  if (!writer) return base::Fail(writer.error());
+  auto exit = filter.Run(body, cmd.Err(), [&](nlohmann::json r) { return (*writer)->Add(std::move(r)); });
+  const base::Status written = (*writer)->Finish();
+  if (!exit) return base::Fail(exit.error());
+  QUARN_TRY(written);
+  if (!exit->message.empty()) cmd.Err() << exit->message << std::flush;
+  if (exit->code == 0) return {};
+  const std::string halted = "jq: halted with exit code " + std::to_string(exit->code);
+  return base::Fail(base::Error::Make<SilentExitError>(halted, exit->code));
 }
 
 }  // namespace
@@ -92,9 +110,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   }
   const std::string& format = ContextOf(cmd).options.output;
   if (!*filter) return output::FormatOutput(result->body, format, cmd.Out(), spec.output);
-  auto results = (*filter)->Run(result->body);
-  if (!results) return base::Fail(results.error());
-  return output::FormatResults(*results, format, cmd.Out(), spec.output);
+  return runFilter(cmd, **filter, result->body, format);
 }
 
 }  // namespace quarn::runtime

@@ -50,6 +50,18 @@ TEST(EscapeControlsTest, OnlyWhatCanDriveATerminalIsEscaped) {
   for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.in, c.keep_line_breaks), c.want) << c.in;
 }
 
+// Cells of a table: a carriage return is escaped even before a line feed, which would
+// otherwise bring the cursor back over the cells already written on the line.
+TEST(EscapeControlsTest, ExceptTabsAndLineFeeds) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\tb\nc", "a\tb\nc"},
+      {"crlf\r\nend\r", "crlf\\r\nend\\r"},
+      {"\x1b]52;c;aGk=\x07 \u009b2J \x7f \v\f", "\\x1b]52;c;aGk=\\a \\u009b2J \\x7f \\v\\f"},
+      {"ünïcode \\ stays", "ünïcode \\ stays"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(EscapeControlsExceptTabsAndLineFeeds(in), want) << in;
+}
+
 TEST(HasPrefixFoldTest, AsciiCaseIgnored) {
   EXPECT_TRUE(HasPrefixFold("HTTP://x", "http://"));
   EXPECT_TRUE(HasPrefixFold("http://x", "HTTP://"));

@@ -2,24 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "jq_run.h"
 
 namespace quarn::output {
 namespace {
-
-// The results as compact JSON texts, or the error's message.
-std::vector<std::string> run(const std::string& program, std::string_view body) {
-  auto compiled = JqProgram::Compile(program);
-  if (!compiled) return {"compile: " + compiled.error().Message()};
-  auto results = compiled->Run(body);
-  if (!results) return {"run: " + results.error().Message()};
-  std::vector<std::string> texts;
-  for (const nlohmann::json& r : *results) texts.push_back(base::WriteJsonCompact(r));
-  return texts;
-}
 
 using Texts = std::vector<std::string>;
 
@@ -53,8 +44,13 @@ TEST(JqProgram, Results) {
       {"two literals behind one double", ".[0]", "[9007199254740993,9007199254740992]", {"9007199254740992"}},
       {"half a surrogate pair reads U+FFFD", ".name", R"({"name":"cut \ud83d"})", {"\"cut \xEF\xBF\xBD\""}},
       {"html characters escaped as our writer does", ".", R"("<a>&")", {R"("\u003ca\u003e\u0026")"}},
+      // The library has no input of its own to read: each value of the body is one.
+      {"inputs finds none", "[inputs]", "1 2", {"[]", "[]"}},
+      {"nor does a reduction over them", "reduce inputs as $x (0; . + 1)", "1", {"0"}},
+      {"input fails where the program catches it", "try input catch \"none\"", "1", {"\"none\""}},
+      {"debug passes its input on", "debug | . + 1", "1", {"2"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.program, c.body), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(RunJq(c.program, c.body).results, c.want) << c.name;
 }
 
 TEST(JqProgram, Failures) {
@@ -72,23 +68,76 @@ TEST(JqProgram, Failures) {
       {"two errors, one a line", "a(1) | b(2)", "{}",
        "compile: jq: a/1 is not defined at <top-level>, line 1:\na(1) | b(2)\n"
        "b/1 is not defined at <top-level>, line 1:\na(1) | b(2)"},
+      {"an error on a later line", ".a |\n  nosuch", "{}",
+       "compile: jq: nosuch/0 is not defined at <top-level>, line 2:\n  nosuch"},
+      {"an error after a blank line", "\nnosuch", "{}",
+       "compile: jq: nosuch/0 is not defined at <top-level>, line 2:\nnosuch"},
+      {"a module imported", "import \"x\" as x; .", "{}",
+       "compile: jq: modules are not supported: a program cannot import, include or declare one"},
       {"a runtime error", ".a.b", R"({"a":5})", "run: jq: Cannot index number with string \"b\""},
       {"the first runtime error ends the run", ".[] | error", R"(["x","y"])", "run: jq: x"},
       {"an error that is not a string", "error({a: 1})", "null", "run: jq: {\"a\":1}"},
-      {"halt_error", "\"stop\\n\" | halt_error", "1", "run: jq: stop"},
+      {"input, with none left", "input", "1",
+       "run: jq: no more inputs: each JSON value of the response is the "
+       "program's input in turn"},
       {"a body that is not JSON", ".", "a,b\n1,2\n",
        "run: jq: cannot read the response: Invalid numeric literal at line 1, column 2"},
-      {"trailing text", ".", "{} x", "run: jq: cannot read the response: Invalid numeric literal at EOF at line 1, column 4"},
+      {"trailing text", ".", "{} x",
+       "run: jq: cannot read the response: Invalid numeric literal at EOF at line 1, column 4"},
       {"deeper than the library reads", ".", std::string(300, '[') + std::string(300, ']'),
        "run: jq: cannot read the response: Exceeds depth limit for parsing at line 1, column 257"},
       {"a result deeper than the writers go", "reduce range(10001) as $i (0; [.])", "null",
        "run: jq: a result nests deeper than 10000 levels"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.program, c.body), Texts{c.want}) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(RunJq(c.program, c.body).results, Texts{c.want}) << c.name;
+}
+
+// halt_error ends the run with its code; its input is the text for standard error.
+TEST(JqProgram, HaltError) {
+  struct Case {
+    const char* program;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"("ok\n" | halt_error(0))", 0, "ok\n"},
+      {R"("no newline added" | halt_error(1))", 1, "no newline added"},
+      {R"({"a": 1} | halt_error(3))", 3, "{\"a\":1}\n"},
+      {"null | halt_error(2)", 2, "null\n"},
+      {R"("five by default" | halt_error)", 5, "five by default"},
+      {"halt", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const JqRun run = RunJq(c.program, "1");
+    EXPECT_EQ(run.results, Texts{}) << c.program;
+    EXPECT_EQ(run.exit.code, c.code) << c.program;
+    EXPECT_EQ(run.exit.message, c.message) << c.program;
+  }
+}
+
+TEST(JqProgram, DebugWritesToTheStreamItIsGiven) {
+  const JqRun run = RunJq(R"(debug | .b, ({x: "\u001b]0;t\u0007\u009b"} | debug | empty))", R"({"b":1})");
+  EXPECT_EQ(run.results, Texts{"1"});
+  EXPECT_EQ(run.debug, "jq debug: {\"b\":1}\njq debug: {\"x\":\"\\u001b]0;t\\u0007\\u009b\"}\n");
+}
+
+// Results reach the caller as they come: an endless program stops at the first one refused.
+TEST(JqProgram, AResultRefusedEndsTheRun) {
+  auto program = JqProgram::Compile("range(1e9), repeat(1)");
+  ASSERT_TRUE(program);
+  std::ostringstream debug;
+  int taken = 0;
+  auto run = program->Run("null", debug, [&](nlohmann::json) -> base::Status {
+    if (++taken == 3) return base::Fail("write output: broken pipe");
+    return {};
+  });
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error().Message(), "write output: broken pipe");
+  EXPECT_EQ(taken, 3);
 }
 
 TEST(JqProgram, ResultsAsDeepAsTheWritersGo) {
-  const Texts got = run("reduce range(9999) as $i (0; [.])", "null");
+  const Texts got = RunJq("reduce range(9999) as $i (0; [.])", "null").results;
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], std::string(9999, '[') + "0" + std::string(9999, ']'));
 }
@@ -96,10 +145,16 @@ TEST(JqProgram, ResultsAsDeepAsTheWritersGo) {
 TEST(JqProgram, RunsAgainAfterAnError) {
   auto program = JqProgram::Compile(".a + 1");
   ASSERT_TRUE(program);
-  EXPECT_FALSE(program->Run(R"({"a":"x"})"));
-  auto again = program->Run(R"({"a":1})");
+  std::ostringstream debug;
+  const auto ignore = [](nlohmann::json) -> base::Status { return {}; };
+  EXPECT_FALSE(program->Run(R"({"a":"x"})", debug, ignore));
+  std::string last;
+  auto again = program->Run(R"({"a":1})", debug, [&](nlohmann::json r) -> base::Status {
+    last = base::WriteJsonCompact(r);
+    return {};
+  });
   ASSERT_TRUE(again);
-  EXPECT_EQ(base::WriteJsonCompact(again->at(0)), "2");
+  EXPECT_EQ(last, "2");
 }
 
 }  // namespace

@@ -198,6 +198,22 @@ TEST(RenderTable, RowsColumnsAndFallbacks) {
   for (const Case& c : cases) EXPECT_EQ(table(c.body, c.hints), c.want) << c.name;
 }
 
+// API data reaches the terminal in cells and headers: what would drive it (clear the screen,
+// write the clipboard, set the window title, return the cursor, a C1 introducer) is escaped,
+// as in error messages; tabs and line feeds still lay the cell out.
+TEST(RenderTable, ControlCharactersInCellsAndHeadersAreEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"([{"name":"a\u001b[2Jb","id":1}])", "NAME       ID\na\\x1b[2Jb  1\n"},
+      {R"([{"name":"\u001b]52;c;aGk=\u0007"}])", "NAME\n\\x1b]52;c;aGk=\\a\n"},
+      {R"([{"\u001b]0;owned\u0007":"x"}])", "\\x1b]0;OWNED\\a\nx\n"},
+      {R"([{"name":"over\rwrite","id":2}])", "NAME         ID\nover\\rwrite  2\n"},
+      {R"([{"name":"crlf\r\n","id":3}])", "NAME  ID\ncrlf\\r\n  3\n"},
+      {R"([{"k\u009b2J":"v\u009bq\u007f"}])", "K\\u009b2J\nv\\u009bq\\x7f\n"},
+      {R"([{"name":"a\tb","id":1}])", "NAME  ID\na     b  1\n"},
+  };
+  for (const auto& [body, want] : cases) EXPECT_EQ(table(body), want) << body;
+}
+
 // A response's rows are read from a record of its text; the table is the one its parsed rows
 // give.
 TEST(RenderTable, TheTableOfAResponseIsTheTableOfItsParsedRows) {
