@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/text_template.h"
+#include "cli/arg_scan.h"
 #include "cli/completion.h"
 #include "cli/help_command.h"
 
@@ -53,18 +54,12 @@ std::string suggestion(const Command& parent, std::string_view typed) {
   return best;
 }
 
-// Whether `arg` is a long or short flag that consumes the following argument.
-bool takesNextArg(const Command& c, std::string_view arg) {
-  if (arg.starts_with("--")) {
-    if (arg.find('=') != std::string_view::npos) return false;
-    const Flag* f = c.LookupFlag(arg.substr(2));
-    return f != nullptr && !f->value->IsBool();
-  }
-  if (arg.size() == 2 && arg[0] == '-') {
-    const Flag* f = c.LookupShorthand(arg[1]);
-    return f != nullptr && !f->value->IsBool();
-  }
-  return false;
+// Sets one flag as the line gives it, printing the notice of a deprecated one.
+base::Status setFlag(const Command& cmd, Flag& f, std::string_view value) {
+  if (auto st = f.value->Set(value); !st) return Fail(InvalidValue(value, f.name, st.error().Message()));
+  f.changed = true;
+  if (!f.deprecated.empty()) cmd.Err() << "Flag --" << f.name << " has been deprecated, " << f.deprecated << "\n";
+  return {};
 }
 
 }  // namespace
@@ -265,31 +260,29 @@ base::Status Command::ExecuteC(Command*& executed) {
 base::Result<std::pair<Command*, std::vector<std::string>>> Command::Find(const std::vector<std::string>& args) {
   Command* c = this;
   std::vector<std::string> rest = args;
+  // Each level reads the line anew with its own flags: the first positional word names the child.
   while (true) {
-    size_t i = 0;
-    for (; i < rest.size(); ++i) {
-      const std::string& a = rest[i];
-      if (a == "--") {
-        i = rest.size();
+    ArgScanner scan(rest, *c);
+    std::optional<ArgToken> word;
+    while (auto t = scan.Next()) {
+      if (t->kind == ArgKind::kTerminator) break;
+      if (t->kind == ArgKind::kPositional) {
+        word = t;
         break;
       }
-      if (a.size() > 1 && a[0] == '-') {
-        if (takesNextArg(*c, a)) ++i;
-        continue;
-      }
-      break;
     }
-    if (i >= rest.size()) break;
-    Command* child = c->FindChild(rest[i]);
+    if (!word) break;
+    const std::string& name = rest[word->index];
+    Command* child = c->FindChild(name);
     if (child == nullptr) {
       if (!c->Commands().empty() && !c->Runnable()) {
-        std::string msg = "unknown command " + Quote(rest[i]) + " for " + Quote(c->CommandPath());
-        if (std::string s = suggestion(*c, rest[i]); !s.empty()) msg += "; did you mean " + Quote(s) + "?";
+        std::string msg = "unknown command " + Quote(name) + " for " + Quote(c->CommandPath());
+        if (std::string s = suggestion(*c, name); !s.empty()) msg += "; did you mean " + Quote(s) + "?";
         return Fail(msg);
       }
       break;
     }
-    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(word->index));
     c = child;
   }
   return std::make_pair(c, std::move(rest));
@@ -298,38 +291,18 @@ base::Result<std::pair<Command*, std::vector<std::string>>> Command::Find(const 
 std::optional<std::string> Command::ScanFlagValue(std::string_view name) const {
   const std::vector<std::string> args = Root().args_.value_or(std::vector<std::string>{});
   const Command* c = &Root();
+  ArgScanner scan(args, *c);
   std::optional<std::string> found;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--") break;
-    if (a.starts_with("--")) {
-      const size_t eq = a.find('=');
-      if (std::string_view(a).substr(2, eq == std::string::npos ? std::string::npos : eq - 2) != name) {
-        if (takesNextArg(*c, a)) ++i;
-      } else if (eq != std::string::npos) {
-        found = a.substr(eq + 1);
-      } else if (i + 1 < args.size()) {
-        found = args[++i];
-      }
-      continue;
+  // Unknown words are stepped over; a word that names a child of the command reached so far
+  // moves the lookups down to it.
+  while (auto t = scan.Next()) {
+    if (t->kind == ArgKind::kTerminator) break;
+    if (t->kind == ArgKind::kFlag && t->value && t->flag->name == name) found = std::string(*t->value);
+    if (t->kind != ArgKind::kPositional) continue;
+    if (const Command* child = c->FindChild(args[t->index])) {
+      c = child;
+      scan.SetCommand(*c);
     }
-    if (a.size() > 1 && a[0] == '-') {
-      // A cluster of shorthands as ParseFlags reads it: bools, then at most one that takes a value.
-      for (size_t j = 1; j < a.size(); ++j) {
-        const Flag* f = c->LookupShorthand(a[j]);
-        if (f == nullptr) break;
-        const bool attached = j + 1 < a.size();
-        if (!attached || a[j + 1] != '=') {
-          if (f->value->IsBool()) continue;
-          if (!attached && i + 1 >= args.size()) break;
-        }
-        std::string value = !attached ? args[++i] : a.substr(a[j + 1] == '=' ? j + 2 : j + 1);
-        if (f->name == name) found = std::move(value);
-        break;
-      }
-      continue;
-    }
-    if (Command* child = c->FindChild(a)) c = child;
   }
   return found;
 }
@@ -347,58 +320,24 @@ void Command::InitDefaultFlags() {
 
 base::Result<std::vector<std::string>> Command::ParseFlags(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
-  auto set = [this](Flag& f, std::string_view value) -> base::Status {
-    if (auto st = f.value->Set(value); !st) return Fail(InvalidValue(value, f.name, st.error().Message()));
-    f.changed = true;
-    if (!f.deprecated.empty()) Err() << "Flag --" << f.name << " has been deprecated, " << f.deprecated << "\n";
-    return {};
-  };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--") {
-      positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
-    }
-    if (a.starts_with("--")) {
-      size_t eq = a.find('=');
-      std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      Flag* f = LookupFlag(name);
-      if (f == nullptr) return Fail("unknown flag: --" + name);
-      if (eq != std::string::npos) {
-        QUARN_TRY(set(*f, std::string_view(a).substr(eq + 1)));
-      } else if (f->value->IsBool()) {
-        QUARN_TRY(set(*f, "true"));
-      } else if (i + 1 < args.size()) {
-        QUARN_TRY(set(*f, args[++i]));
-      } else {
-        return Fail("flag needs an argument: --" + name);
-      }
-      continue;
-    }
-    if (a.size() > 1 && a[0] == '-') {
-      for (size_t j = 1; j < a.size(); ++j) {
-        Flag* f = LookupShorthand(a[j]);
-        if (f == nullptr) return Fail("unknown shorthand flag: '" + std::string(1, a[j]) + "' in " + a);
-        if (j + 1 < a.size() && a[j + 1] == '=') {
-          QUARN_TRY(set(*f, std::string_view(a).substr(j + 2)));
-          break;
-        }
-        if (f->value->IsBool()) {
-          QUARN_TRY(set(*f, "true"));
-          continue;
-        }
-        if (j + 1 < a.size()) {
-          QUARN_TRY(set(*f, std::string_view(a).substr(j + 1)));
-        } else if (i + 1 < args.size()) {
-          QUARN_TRY(set(*f, args[++i]));
-        } else {
-          return Fail("flag needs an argument: '" + std::string(1, a[j]) + "' in -" + std::string(1, a[j]));
-        }
+  ArgScanner scan(args, *this);
+  while (auto t = scan.Next()) {
+    switch (t->kind) {
+      case ArgKind::kTerminator:
         break;
-      }
-      continue;
+      case ArgKind::kPositional:
+        positional.push_back(args[t->index]);
+        break;
+      case ArgKind::kUnknownFlag:
+        if (!t->shorthand) return Fail("unknown flag: --" + std::string(t->name));
+        return Fail("unknown shorthand flag: '" + std::string(t->name) + "' in " + args[t->index]);
+      case ArgKind::kMissingValue:
+        if (!t->shorthand) return Fail("flag needs an argument: --" + std::string(t->name));
+        return Fail("flag needs an argument: '" + std::string(t->name) + "' in -" + std::string(t->name));
+      case ArgKind::kFlag:
+        QUARN_TRY(setFlag(*this, *t->flag, t->value.value_or("true")));
+        break;
     }
-    positional.push_back(a);
   }
   return positional;
 }

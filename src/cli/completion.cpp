@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/text.h"
+#include "cli/arg_scan.h"
 #include "cli/args.h"
 
 namespace quarn::cli {
@@ -40,6 +41,17 @@ Candidates flagValues(Command& c, const Flag& flag, std::string_view partial, st
   return out;
 }
 
+// The flag whose value the word being completed is, when the last word before it is a flag
+// that takes a value and was given none.
+const Flag* awaitingValue(const Command& c, const std::vector<std::string>& words) {
+  if (words.empty()) return nullptr;
+  const std::vector<std::string> last = {words.back()};
+  ArgScanner scan(last, c);
+  std::optional<ArgToken> token;
+  while (auto t = scan.Next()) token = t;
+  return token && token->kind == ArgKind::kMissingValue ? token->flag : nullptr;
+}
+
 Candidates complete(Command& root, std::vector<std::string> words) {
   std::string partial = words.empty() ? "" : words.back();
   if (!words.empty()) words.pop_back();
@@ -65,13 +77,7 @@ Candidates complete(Command& root, std::vector<std::string> words) {
     return out;
   }
 
-  if (!rest.empty()) {
-    const std::string& last = rest.back();
-    const Flag* f = nullptr;
-    if (last.starts_with("--") && last.find('=') == std::string::npos) f = c.LookupFlag(last.substr(2));
-    else if (last.size() == 2 && last[0] == '-') f = c.LookupShorthand(last[1]);
-    if (f != nullptr && !f->value->IsBool()) return flagValues(c, *f, partial, "");
-  }
+  if (const Flag* f = awaitingValue(c, rest)) return flagValues(c, *f, partial, "");
 
   Candidates out;
   std::vector<const Command*> children;
