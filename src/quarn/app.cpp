@@ -1,13 +1,12 @@
 #include "quarn/app.h"
 
 #include "auth/command.h"
-#include "output/jq_filter.h"
-#include "output/output.h"
 #include "quarn/catalog_commands.h"
 #include "quarn/meta_command.h"
 #include "quarn/search_command.h"
 #include "quarn/update_command.h"
 #include "quarn/version.h"
+#include "runtime/global_flags.h"
 #include "runtime/run_context.h"
 
 namespace quarn {
@@ -31,7 +30,6 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> man
   auto context = std::make_shared<runtime::RunContext>(manifest);
   context->err_fd = err_fd;
   context->same_origin_redirects = same_origin_redirects;
-  runtime::GlobalOptions& options = context->options;
 
   auto root = std::make_unique<cli::Command>();
   root->SetContext(context);
@@ -40,13 +38,7 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> man
   root->long_ = longHelp(m);
   root->version = VersionInfo().String();
 
-  cli::FlagSet& flags = root->PersistentFlags();
-  flags.String("hostname", "", "", "Server hostname (overrides $" + m.cli.host_env + ")", &options.hostname);
-  flags.String("output", "o", "table", "Output format: table|json|yaml|raw", &options.output);
-  flags.String(std::string(output::kJqFlag), "", "", std::string(output::kJqFlagHelp), &options.jq);
-  flags.Bool("insecure", "", false, "Skip TLS certificate verification for this invocation", &options.insecure).hidden = true;
-  flags.Bool("debug", "", false, "Print HTTP request/response details to stderr", &options.debug).hidden = true;
-  root->RegisterFlagCompletion("output", [](cli::Command&, std::string_view) { return output::FormatterNames(); });
+  runtime::DeclareGlobalFlags(*root, context->options, m);
 
   root->AddGroup({"auth", "Authentication:"});
   root->AddGroup({"modules", "Modules:"});
@@ -64,7 +56,7 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> man
 }
 
 std::string ErrorFormat(const cli::Command& root) {
-  if (auto given = root.ScanFlagValue("output")) return *given;
+  if (auto given = root.ScanFlagValue(runtime::kOutputFlag)) return *given;
   return runtime::ContextOf(root).options.output;
 }
 

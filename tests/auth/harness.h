@@ -13,6 +13,7 @@
 #include "auth/command.h"
 #include "config/manifest.h"
 #include "runtime/execute.h"
+#include "runtime/global_flags.h"
 #include "runtime/run_context.h"
 
 namespace quarn::auth::testing {
@@ -61,10 +62,7 @@ class Root final : public cli::Command {
   explicit Root(std::shared_ptr<const config::Manifest> manifest)
       : cli::Command("telvio", ""), context_(std::make_shared<runtime::RunContext>(std::move(manifest))) {
     SetContext(context_);
-    runtime::GlobalOptions& o = context_->options;
-    PersistentFlags().String("hostname", "", "", "Server hostname", &o.hostname);
-    PersistentFlags().String("output", "o", "table", "Output format", &o.output);
-    PersistentFlags().Bool("insecure", "", false, "Skip TLS verification", &o.insecure);
+    runtime::DeclareGlobalFlags(*this, context_->options, *context_->manifest);
   }
 
  private:

@@ -6,6 +6,7 @@
 #include "config/manifest.h"
 #include "output/jq_filter.h"
 #include "runtime/command_builder.h"
+#include "runtime/global_flags.h"
 #include "runtime/run_context.h"
 #include "runtime/run_handler.h"
 #include "support/temp_dir.h"
@@ -30,11 +31,7 @@ class ParameterNamedJq : public ::testing::Test {
     });
     server_.Start();
 
-    // The root's global options, as the application declares them.
-    GlobalOptions& options = context->options;
-    root_.PersistentFlags().String("hostname", "", "", "", &options.hostname);
-    root_.PersistentFlags().String("output", "o", "table", "", &options.output);
-    root_.PersistentFlags().String(std::string(output::kJqFlag), "", "", "", &options.jq);
+    DeclareGlobalFlags(root_, context->options, *context->manifest);
     operation::CommandSpec s;
     s.group = "g";
     s.use = "op";
