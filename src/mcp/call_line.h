@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "mcp/operations.h"
+#include "mcp/session_pins.h"
 
 namespace quarn::mcp {
 
@@ -19,13 +20,6 @@ struct CallRequest {
   bool all = false;
   bool wait = false;
   bool dry_run = false;
-};
-
-/// What the session fixes for every call.
-struct SessionPins {
-  std::string hostname;  ///< empty: the program's own host resolution
-  bool debug = false;    ///< trace each exchange (secrets masked) on the server's error output
-  bool insecure = false;  ///< skip TLS certificate verification
 };
 
 struct CommandLine {

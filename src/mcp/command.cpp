@@ -12,27 +12,12 @@ namespace {
 constexpr const char* kCatalogTools = "catalog";
 constexpr const char* kOperationTools = "operations";
 
-// The value a root flag was given on the command line; empty when it was not.
-std::string givenRootFlag(const cli::Command& cmd, std::string_view name) {
-  const cli::Flag* f = cmd.LookupFlag(name);
-  return f != nullptr && f->changed ? f->value->String() : std::string();
-}
-
 // Root flags that shape what the command line prints: a tool result is always the call's
 // whole JSON response, so the server refuses them rather than ignore them.
-struct RefusedRootFlag {
-  const char* name;
-  const char* message;
-};
-constexpr RefusedRootFlag kRefusedRootFlags[] = {
-    {"output", "mcp serve: -o has no meaning for the server; tool results are always JSON"},
-    {"jq", "mcp serve: --jq has no meaning for the server; tool results are whole JSON responses"},
-};
-
-base::Status refuseRootFlags(const cli::Command& cmd) {
-  for (const RefusedRootFlag& refused : kRefusedRootFlags) {
-    const cli::Flag* f = cmd.LookupFlag(refused.name);
-    if (f != nullptr && f->changed) return base::Fail(refused.message);
+base::Status refuseRootFlags(const RootOptions& root) {
+  if (root.output_given) return base::Fail("mcp serve: -o has no meaning for the server; tool results are always JSON");
+  if (root.jq_given) {
+    return base::Fail("mcp serve: --jq has no meaning for the server; tool results are whole JSON responses");
   }
   return {};
 }
@@ -71,14 +56,13 @@ class ServeCommand final : public cli::Command {
     if (tools_ != kCatalogTools && tools_ != kOperationTools) {
       return base::Fail("invalid value " + base::Quote(tools_) + " for --tools: expected catalog or operations");
     }
-    QUARN_TRY(refuseRootFlags(cmd));
+    const RootOptions root = options_.root_options(cmd);
+    QUARN_TRY(refuseRootFlags(root));
     ToolsOptions o;
     o.program = options_.program;
     o.mode = tools_ == kOperationTools ? ToolMode::kOperations : ToolMode::kCatalog;
     o.allow_write = allow_write_;
-    o.pins.hostname = givenRootFlag(cmd, "hostname");
-    o.pins.debug = givenRootFlag(cmd, "debug") == "true";
-    o.pins.insecure = givenRootFlag(cmd, "insecure") == "true";
+    o.pins = root.pins;
     const RunnerSettings settings{.same_origin_redirects = !o.pins.hostname.empty()};
     Tools tools(options_.runners(settings), std::move(o), cmd.Err());
     Session session({options_.program, options_.version}, tools);

@@ -1,18 +1,29 @@
 // The `mcp` command group and its `serve` command.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
 #include "mcp/runner.h"
+#include "mcp/session_pins.h"
 
 namespace quarn::mcp {
+
+/// The root's global options as a run's command line gave them.
+struct RootOptions {
+  SessionPins pins;           ///< --hostname, --debug and --insecure
+  bool output_given = false;  ///< -o
+  bool jq_given = false;      ///< --jq
+};
 
 struct CommandOptions {
   RunnerFactory runners;  ///< each session's runner of the program's own command lines, in-process
   std::string program;    ///< the program's name, for the server's name and tool texts
   std::string version;
+  /// The root's options of the run that `cmd` is part of, as the application parsed them.
+  std::function<RootOptions(const cli::Command& cmd)> root_options;
 };
 
 /// `mcp`: a group without an action of its own. Its `serve` command is built only when

@@ -6,13 +6,27 @@
 
 #include "catalog/catalog_capabilities.h"
 #include "mcp/command.h"
+#include "output/jq_filter.h"
 #include "quarn/app.h"
 #include "quarn/version.h"
 #include "runtime/errors.h"
 #include "runtime/execute.h"
+#include "runtime/global_flags.h"
+#include "runtime/run_context.h"
 
 namespace quarn {
 namespace {
+
+// The root's options as the server takes them: the values the run parsed, and whether -o and
+// --jq were given at all, since the server refuses them even at their defaults.
+mcp::RootOptions serverRootOptions(const cli::Command& cmd) {
+  const runtime::GlobalOptions& given = runtime::ContextOf(cmd).options;
+  mcp::RootOptions root;
+  root.pins = {.hostname = given.hostname, .debug = given.debug, .insecure = given.insecure};
+  root.output_given = cmd.FlagChanged(runtime::kOutputFlag);
+  root.jq_given = cmd.FlagChanged(output::kJqFlag);
+  return root;
+}
 
 // The server's tool calls are command lines of this same program, run in-process: the
 // manifest and module of this run (its version defaults stay set), each call with its own
@@ -24,6 +38,7 @@ std::unique_ptr<cli::Command> newMcpCommand(const RunOptions& o, std::string pro
   m.runners = [manifest = o.manifest, mount = o.mount](const mcp::RunnerSettings& settings) {
     return InProcessRunner(manifest, mount, settings);
   };
+  m.root_options = serverRootOptions;
   return mcp::NewMcpCommand(std::move(m));
 }
 
