@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/utf8.h"
 
@@ -63,6 +64,23 @@ std::uint64_t appendFraction(std::string& out, std::uint64_t v, int prec) {
   return v;
 }
 
+// The length of the run of printable ASCII that begins `s`, found eight bytes at a time: a
+// table escapes every cell it writes.
+std::size_t printableRun(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, 8);
+    // A byte below 0x20 sets its high bit in the first term, one from 0x7F up in the second;
+    // a borrow or carry across bytes comes only from a byte that is itself caught.
+    if ((((w - 0x20 * kOnes) & ~w) | (w + kOnes) | w) & kHigh) break;
+  }
+  while (i < s.size() && s[i] >= ' ' && s[i] < 0x7F) ++i;
+  return i;
+}
+
 // The layout characters escapeControls leaves as they are.
 enum class Kept { kNothing, kLineBreaks, kTabsAndLineFeeds };
 
@@ -71,8 +89,7 @@ std::string escapeControls(std::string_view s, Kept kept) {
   out.reserve(s.size());
   while (!s.empty()) {
     // Printable ASCII, most of any text, is copied in runs.
-    std::size_t plain = 0;
-    while (plain < s.size() && s[plain] >= ' ' && s[plain] < 0x7F) ++plain;
+    const std::size_t plain = printableRun(s);
     out.append(s.substr(0, plain));
     s.remove_prefix(plain);
     if (s.empty()) break;
@@ -121,8 +138,14 @@ std::string EscapeControls(std::string_view s, bool keep_line_breaks) {
   return escapeControls(s, keep_line_breaks ? Kept::kLineBreaks : Kept::kNothing);
 }
 
-std::string EscapeControlsExceptTabsAndLineFeeds(std::string_view s) {
-  return escapeControls(s, Kept::kTabsAndLineFeeds);
+std::string EscapeControlsExceptTabsAndLineFeeds(std::string s) {
+  // Most cells are printable ASCII, with a tab or a line break at most: they need no copy.
+  for (std::string_view rest = s;;) {
+    rest.remove_prefix(printableRun(rest));
+    if (rest.empty()) return s;
+    if (rest.front() != '\t' && rest.front() != '\n') return escapeControls(s, Kept::kTabsAndLineFeeds);
+    rest.remove_prefix(1);
+  }
 }
 
 int HexDigitValue(char c) {

@@ -23,7 +23,8 @@ namespace quarn::base {
 /// As EscapeControls, keeping only tabs and line feeds: for text laid out in columns (the
 /// table splits cells there) or printed bare, where a carriage return, even before a line
 /// feed, would send the cursor back over what is already on the line.
-[[nodiscard]] std::string EscapeControlsExceptTabsAndLineFeeds(std::string_view s);
+/// Text with nothing to escape is handed back as it came.
+[[nodiscard]] std::string EscapeControlsExceptTabsAndLineFeeds(std::string s);
 
 /// The value of a hexadecimal digit (either case), -1 for any other character.
 [[nodiscard]] int HexDigitValue(char c);

@@ -214,7 +214,7 @@ std::vector<std::string> chooseColumns(const Rows<Node>& rows, const operation::
 
 // Cell text as the terminal is to show it: API data may hold control sequences (clearing the
 // screen, writing the clipboard), which are escaped; tabs and line feeds lay the cell out.
-std::string shown(const std::string& text) { return base::EscapeControlsExceptTabsAndLineFeeds(text); }
+std::string shown(std::string text) { return base::EscapeControlsExceptTabsAndLineFeeds(std::move(text)); }
 
 // The header line and one line per row, aligned with two blanks between columns. A row that
 // is not an object fills the first column with its own cell text. Cells are found twice,
