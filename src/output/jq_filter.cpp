@@ -153,13 +153,14 @@ struct JqProgram::State {
   // stream it reads from.
   static jv noInput(jq_state*, void* data) { return static_cast<State*>(data)->api->invalid(); }
 
+  // The value `debug` shows, a string included, as JSON.
   static void showDebug(void* data, jv msg) {
     auto* self = static_cast<State*>(data);
-    const std::string text = messageText(*self->api, msg);
+    const std::string text = takeString(*self->api, self->api->dump_string(msg, 0));
     if (self->debug != nullptr) *self->debug << "jq debug: " << base::EscapeControls(text) << '\n' << std::flush;
   }
 
-  // How a halted run ended; consumes nothing of the state.
+  // How a halted run ended: halt_error's code and the text of its input.
   base::Result<JqExit> halted(Converter& converter) const {
     JqExit exit;
     const jv code = api->get_exit_code(jq);
@@ -197,7 +198,7 @@ base::Result<JqProgram> JqProgram::Compile(const std::string& program) {
   state->api = *api;
   state->jq = state->api->init();
   if (state->jq == nullptr) return base::Fail("jq: cannot start the library");
-  // Without callbacks of our own the library prints its messages itself, and `input` and
+  // Without callbacks of our own the library prints its messages itself, and `inputs` and
   // `debug` call through a null pointer.
   state->api->set_error_cb(state->jq, &State::collect, state.get());
   state->api->set_input_cb(state->jq, &State::noInput, state.get());

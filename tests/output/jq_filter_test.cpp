@@ -116,9 +116,11 @@ TEST(JqProgram, HaltError) {
 }
 
 TEST(JqProgram, DebugWritesToTheStreamItIsGiven) {
-  const JqRun run = RunJq(R"(debug | .b, ({x: "\u001b]0;t\u0007\u009b"} | debug | empty))", R"({"b":1})");
+  const JqRun run = RunJq(R"(debug | .b, ({x: "\u001b]0;t\u0007\u009b"} | debug | empty), ("s" | debug | empty))",
+                          R"({"b":1})");
   EXPECT_EQ(run.results, Texts{"1"});
-  EXPECT_EQ(run.debug, "jq debug: {\"b\":1}\njq debug: {\"x\":\"\\u001b]0;t\\u0007\\u009b\"}\n");
+  EXPECT_EQ(run.debug,
+            "jq debug: {\"b\":1}\njq debug: {\"x\":\"\\u001b]0;t\\u0007\\u009b\"}\njq debug: \"s\"\n");
 }
 
 // Results reach the caller as they come: an endless program stops at the first one refused.
