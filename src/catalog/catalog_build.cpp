@@ -4,8 +4,6 @@
 
 #include "catalog/catalog_capabilities.h"
 #include "catalog/catalog_entry.h"
-#include "output/jq_filter.h"
-#include "output/output.h"
 
 namespace quarn::catalog {
 namespace {
@@ -45,9 +43,6 @@ Catalog BuildCatalog(const cli::Command& root, const std::string& name, const st
   std::vector<std::string> capabilities = extra_capabilities;
   for (std::string& c : Capabilities(&root)) capabilities.push_back(std::move(c));
   catalog.cli.capabilities = normalizeCapabilities(capabilities);
-  catalog.output.default_format = "table";
-  catalog.output.formats = output::FormatterNames();
-  if (root.PersistentFlags().Lookup(output::kJqFlag) != nullptr) catalog.output.filter_flag = output::kJqFlag;
   walkCatalog(root, {}, include_hidden, catalog.commands);
   auto less = [](const CatalogCommand& a, const CatalogCommand& b) { return catalogPathLess(a.path, b.path); };
   // The walk visits children by name, which is already path order unless names repeat.

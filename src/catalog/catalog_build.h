@@ -19,7 +19,8 @@ void walkCatalog(const cli::Command& cmd, const std::vector<std::string>& parent
                  std::vector<CatalogCommand>& out);
 
 /// The catalog of every entry under `root`, sorted by path. An empty `name` means the root's
-/// name; capabilities are `extra_capabilities` and the root's own, normalised.
+/// name; capabilities are `extra_capabilities` and the root's own, normalised. The output
+/// section is left to the program, which knows its formats.
 [[nodiscard]] Catalog BuildCatalog(const cli::Command& root, const std::string& name, const std::string& version,
                                    bool include_hidden, const std::vector<std::string>& extra_capabilities = {});
 

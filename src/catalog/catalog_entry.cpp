@@ -2,7 +2,7 @@
 
 #include "catalog/catalog_json.h"
 #include "catalog/schema_text.h"
-#include "request/safe_input.h"
+#include "operation/sensitive_param.h"
 
 namespace quarn::catalog {
 namespace {
@@ -17,7 +17,7 @@ CatalogFlag catalogFlag(const operation::ParamSpec& p) {
   f.default_ = p.default_;
   f.enum_ = p.enum_;
   f.format = p.format;
-  if (request::isSensitiveStringParam(p)) f.input_modes = {"flag", "env", "file", "stdin"};
+  if (operation::isSensitiveStringParam(p)) f.input_modes = {"flag", "env", "file", "stdin"};
   f.deprecated = p.deprecated;
   f.help = p.help;
   return f;

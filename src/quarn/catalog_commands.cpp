@@ -8,6 +8,7 @@
 #include "catalog/catalog_json.h"
 #include "cli/args.h"
 #include "quarn/version.h"
+#include "runtime/global_flags.h"
 
 namespace quarn {
 namespace {
@@ -38,8 +39,9 @@ std::unique_ptr<cli::Command> commandsCmd(std::shared_ptr<const config::Manifest
   auto cmd = newCatalogCommand("commands", "List generated commands", "Emit catalog JSON", true);
   cmd->run = [manifest](cli::Command& c, const std::vector<std::string>&) -> base::Status {
     CatalogCmd& o = self(c);
-    const catalog::Catalog catalog =
+    catalog::Catalog catalog =
         catalog::BuildCatalog(c.Root(), manifest->cli.name, VersionInfo().version, o.include_hidden);
+    catalog.output = runtime::PublishedOutputFormats(c.Root());
     if (o.json) {
       writeJSON(c, catalog);
       return {};

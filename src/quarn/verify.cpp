@@ -12,6 +12,7 @@
 #include "quarn/verify_workflow.h"
 #include "quarn/version.h"
 #include "runtime/errors.h"
+#include "runtime/global_flags.h"
 
 namespace quarn {
 namespace {
@@ -31,7 +32,8 @@ bool hasCapability(const cli::Command& root, std::string_view name) {
 VerifyReport verifyGenerated(cli::Command& root, const std::shared_ptr<const config::Manifest>& manifest) {
   const std::string cli_name = manifest ? manifest->cli.name : std::string();
   const std::string version = VersionInfo().version;
-  const catalog::Catalog catalog = catalog::BuildCatalog(root, cli_name, version, false);
+  catalog::Catalog catalog = catalog::BuildCatalog(root, cli_name, version, false);
+  catalog.output = runtime::PublishedOutputFormats(root);
 
   VerifyReport report;
   report.add("root_help", verifyRootHelp(&root, cli_name));

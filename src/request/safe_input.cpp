@@ -3,15 +3,13 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "operation/sensitive_param.h"
 #include "request/whole_input.h"
 
 namespace quarn::request {
 namespace {
 
 using base::Fail;
-
-constexpr std::string_view kSecretWords[] = {"password",   "secret",       "credential",  "apikey",   "privatekey",
-                                             "accesstoken", "refreshtoken", "bearertoken", "authtoken"};
 
 // Each companion holds its own storage; the command keeps it alive through the flag.
 struct CompanionStorage {
@@ -22,27 +20,8 @@ struct CompanionStorage {
 
 }  // namespace
 
-std::string sensitiveNameKey(std::string_view text) {
-  std::string key;
-  for (char c : text) {
-    char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) key += l;
-  }
-  return key;
-}
-
-bool isSensitiveStringParam(const operation::ParamSpec& p) {
-  if (p.value_type != "string") return false;
-  if (base::ToLower(p.format) == "password") return true;
-  const std::string both = sensitiveNameKey(p.name + " " + p.flag);
-  for (std::string_view word : kSecretWords) {
-    if (both.find(word) != std::string::npos) return true;
-  }
-  return sensitiveNameKey(p.name) == "token" || sensitiveNameKey(p.flag) == "token";
-}
-
 void addSafeInputFlags(cli::Command& cmd, const operation::ParamSpec& p) {
-  if (!isSensitiveStringParam(p)) return;
+  if (!operation::isSensitiveStringParam(p)) return;
   auto storage = std::make_shared<CompanionStorage>();
   cli::FlagSet& flags = cmd.Flags();
   const std::string& f = p.flag;
@@ -54,7 +33,7 @@ void addSafeInputFlags(cli::Command& cmd, const operation::ParamSpec& p) {
 
 base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params, operation::ValueTable& values) {
   for (const operation::ParamSpec& p : params) {
-    if (!isSensitiveStringParam(p)) continue;
+    if (!operation::isSensitiveStringParam(p)) continue;
     const std::string& f = p.flag;
     const cli::Flag* env = cmd.LookupFlag(f + "-env");
     const cli::Flag* file = cmd.LookupFlag(f + "-file");
@@ -85,7 +64,7 @@ base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<op
 
 base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params, bool has_body) {
   for (const operation::ParamSpec& p : params) {
-    if (!p.required || !p.default_.empty() || !isSensitiveStringParam(p)) continue;
+    if (!p.required || !p.default_.empty() || !operation::isSensitiveStringParam(p)) continue;
     if (p.in == "variable" && has_body) continue;
     if (!flagChangedOrDefault(cmd, p)) return Fail("required flag(s) " + base::Quote(p.flag) + " not set");
   }
@@ -94,7 +73,7 @@ base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vect
 
 bool flagChangedOrDefault(const cli::Command& cmd, const operation::ParamSpec& p) {
   if (cmd.FlagChanged(p.flag) || !p.default_.empty()) return true;
-  if (!isSensitiveStringParam(p)) return false;
+  if (!operation::isSensitiveStringParam(p)) return false;
   return cmd.FlagChanged(p.flag + "-env") || cmd.FlagChanged(p.flag + "-file") || cmd.FlagChanged(p.flag + "-stdin");
 }
 

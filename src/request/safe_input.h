@@ -1,10 +1,9 @@
-// Secrets as parameters: which count as sensitive, their -env/-file/-stdin companions, and the
-// rule that decides whether a parameter was supplied.
+// Secrets as parameters: their -env/-file/-stdin companions, and the rule that decides whether
+// a parameter was supplied.
 #pragma once
 
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -13,11 +12,6 @@
 #include "operation/operation_command.h"
 
 namespace quarn::request {
-
-/// Lower-cased text keeping only a-z and 0-9 ("X-API-Key" -> "xapikey").
-std::string sensitiveNameKey(std::string_view text);
-/// A "string" parameter whose format is "password" or whose name or flag looks like a secret.
-bool isSensitiveStringParam(const operation::ParamSpec& p);
 
 /// Registers --F-env, --F-file and --F-stdin right after F when the parameter is sensitive.
 void addSafeInputFlags(cli::Command& cmd, const operation::ParamSpec& p);

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "catalog/catalog_entry.h"
+#include "operation/sensitive_param.h"
 #include "output/jq_filter.h"
 #include "request/safe_input.h"
 #include "runtime/run_handler.h"
@@ -93,7 +94,7 @@ std::string controlFlagName(const cli::Command& cmd, std::string_view base) {
 
 void bindParamFlag(cli::Command& cmd, operation::ValueTable& values, bool has_body, const operation::ParamSpec& p) {
   cli::FlagSet& flags = cmd.Flags();
-  const bool sensitive = request::isSensitiveStringParam(p);
+  const bool sensitive = operation::isSensitiveStringParam(p);
   cli::Flag* flag = nullptr;
   if (p.in == "path") {
     flag = &flags.Add(p.flag, "", p.help, cli::NewStringValue(&values.Add<std::string>(p.name, p.default_)));

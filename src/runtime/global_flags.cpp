@@ -20,4 +20,12 @@ void DeclareGlobalFlags(cli::Command& root, GlobalOptions& options, const config
                               [](cli::Command&, std::string_view) { return output::FormatterNames(); });
 }
 
+catalog::CatalogOutputFormats PublishedOutputFormats(const cli::Command& root) {
+  catalog::CatalogOutputFormats out;
+  out.default_format = "table";
+  out.formats = output::FormatterNames();
+  if (root.PersistentFlags().Lookup(output::kJqFlag) != nullptr) out.filter_flag = output::kJqFlag;
+  return out;
+}
+
 }  // namespace quarn::runtime

@@ -74,8 +74,6 @@ TEST_F(CatalogTree, EntriesOfOperationsOnlySortedByPath) {
   EXPECT_EQ(c.catalog_schema_version, 11);
   EXPECT_EQ(c.cli.name, "tool");
   EXPECT_EQ(c.cli.version, "1.2.3");
-  EXPECT_EQ(c.output.default_format, "table");
-  EXPECT_EQ(c.output.formats, (Path{"table", "json", "yaml", "raw"}));
   EXPECT_EQ(c.commands[0].service, "mod");
   EXPECT_EQ(c.commands[1].group, "Zeta");
 }

@@ -21,30 +21,6 @@ operation::ParamSpec stringParam(std::string name, std::string flag, std::string
   return p;
 }
 
-TEST(SafeInput, SensitiveNames) {
-  struct Case {
-    operation::ParamSpec p;
-    bool sensitive;
-  };
-  const Case cases[] = {
-      {stringParam("password", "password"), true},
-      {stringParam("password", "password", "int64"), false},
-      {stringParam("password", "password", ""), false},
-      {stringParam("token", "token"), true},
-      {stringParam("tokenizer", "tokenizer"), false},
-      {stringParam("access_token", "access-token"), true},
-      {stringParam("X-API-Key", "x-api-key"), true},
-      {stringParam("client_secret", "client-secret"), true},
-      {stringParam("auth", "token-id"), true},  // "authtokenid" across the boundary
-      {stringParam("pin", "pin", "string", "Password"), true},
-      {stringParam("name", "name"), false},
-      {stringParam("id", "token"), true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(request::isSensitiveStringParam(c.p), c.sensitive) << c.p.name << " " << c.p.flag;
-  EXPECT_EQ(request::sensitiveNameKey("X-API-Key"), "xapikey");
-  EXPECT_EQ(request::sensitiveNameKey("apiKey_é.1"), "apikey1");
-}
-
 // A leaf with one sensitive required parameter, run through a root.
 struct Leaf {
   cli::Command root{"app", ""};
