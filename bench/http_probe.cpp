@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 0;
   quarn::http::HostOptions options;
   options.retries = -1;
-  auto r = quarn::http::DoRawFull(quarn::http::Context::Background(), argv[1], "GET", "/", {}, options);
+  auto r = quarn::http::Send(quarn::http::Context::Background(),
+                             {.host = argv[1], .method = "GET", .target = "/", .options = options});
   return r ? 0 : 1;
 }

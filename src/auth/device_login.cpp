@@ -104,8 +104,9 @@ base::Result<DeviceTokenAnswer> pollOAuthDeviceToken(const http::Context& ctx, c
 
     std::string body;
     std::optional<base::Error> request_error;
-    if (auto answer = http::DoRaw(ctx, host, "POST", token_path, request, options)) {
-      body = std::move(*answer);
+    if (auto answer = http::Send(
+            ctx, {.host = host, .method = "POST", .target = token_path, .body = request, .options = options})) {
+      body = std::move(answer->body);
     } else {
       request_error = answer.error();
       // A non-2xx answer may still carry the state of the login.
@@ -151,9 +152,11 @@ base::Result<config::HostEntry> oauthDeviceLogin(const http::Context& ctx, std::
 
   nlohmann::ordered_json start = {{"hostname", host}};
   if (!provider_hint.empty()) start["provider"] = provider_hint;
-  auto answer = http::DoRaw(ctx, host, "POST", login.start_path, start, flowOptions(insecure));
+  auto answer = http::Send(
+      ctx,
+      {.host = host, .method = "POST", .target = login.start_path, .body = start, .options = flowOptions(insecure)});
   if (!answer) return base::Fail(base::Error::Prefix("start oauth login", answer.error()));
-  auto started = decodeStart(*answer);
+  auto started = decodeStart(answer->body);
   if (!started) return base::Fail(base::Error::Prefix("decode oauth start response", started.error()));
   if (started->device_code.empty()) return base::Fail("oauth start response missing device_code");
   const std::string& address =

@@ -139,12 +139,13 @@ base::Result<std::string> validateWithAuth(const http::Context& ctx, const std::
   if (options.timeout.count() == 0) options.timeout = std::chrono::seconds(10);
   options.auth = std::move(auth);
   const std::string method = validate->method.empty() ? "GET" : validate->method;
-  auto body = http::DoRaw(ctx, host, method, validate->path, {}, options);
-  if (!body) return std::unexpected(body.error());
+  auto answer = http::Send(ctx, {.host = host, .method = method, .target = validate->path, .options = options});
+  if (!answer) return std::unexpected(answer.error());
+  const std::string& body = answer->body;
 
   const auto& assert_ = validate->assert_;
   const auto& display = validate->display;
-  if (base::TrimSpace(*body).empty()) {
+  if (base::TrimSpace(body).empty()) {
     if (assert_ && (assert_->non_empty || !assert_->field.empty())) {
       return base::Fail("validation assertion failed: response body is empty");
     }
@@ -154,7 +155,7 @@ base::Result<std::string> validateWithAuth(const http::Context& ctx, const std::
                             !display.fallback_fields.empty();
   if (!wants_fields) return std::string();
 
-  auto doc = decodeLiteralJson(*body);
+  auto doc = decodeLiteralJson(body);
   if (!doc) return base::Fail(base::Error::Prefix("decode response", doc.error()));
   if (assert_ && !assert_->field.empty()) {
     const json* v = pluck(*doc, assert_->field);

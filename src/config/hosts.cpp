@@ -8,6 +8,7 @@
 #include "config/config_dir.h"
 #include "config/file_io.h"
 #include "config/hosts_yaml.h"
+#include "http/host_name.h"
 
 namespace quarn::config {
 namespace {
@@ -24,31 +25,13 @@ std::string_view hostPart(std::string_view normal) {
   return normal;
 }
 
-// One pass of the normal form.
-std::string normalizeOnce(std::string_view host) {
-  host = base::TrimSpace(host);
-  while (!host.empty() && host.back() == '/') host.remove_suffix(1);
-  // Schemes are case-insensitive: "HTTP://x" is stored as "http://x", "HTTPS://x" as "x".
-  if (base::HasPrefixFold(host, "http://")) return "http://" + std::string(host.substr(7));
-  if (base::HasPrefixFold(host, "https://")) host.remove_prefix(8);
-  return std::string(host);
-}
-
 }  // namespace
-
-std::string NormalizeHostname(std::string_view host) {
-  // Each step can uncover more to take off ("h / /", "https:// h"); the normal form of a normal
-  // form must be itself, or a saved key reads back as another.
-  std::string normal = normalizeOnce(host);
-  for (std::string next = normalizeOnce(normal); next != normal; next = normalizeOnce(normal)) normal = std::move(next);
-  return normal;
-}
 
 base::Result<std::string> ValidHostname(std::string_view host) {
   auto invalid = [&](std::string_view why) {
     return base::Fail("invalid hostname " + base::Quote(host) + ": " + std::string(why));
   };
-  std::string normal = NormalizeHostname(host);
+  std::string normal = http::NormalizeHostname(host);
   for (std::string_view rest = normal; !rest.empty();) {
     const base::DecodedRune d = base::DecodeRune(rest);
     if (!d.valid) return invalid("it is not UTF-8 text");
@@ -62,16 +45,14 @@ base::Result<std::string> ValidHostname(std::string_view host) {
 }
 
 std::optional<HostEntry> Hosts::Get(std::string_view host) const {
-  auto it = entries_.find(NormalizeHostname(host));
+  auto it = entries_.find(http::NormalizeHostname(host));
   if (it == entries_.end()) return std::nullopt;
   return it->second;
 }
 
-void Hosts::Set(std::string_view host, HostEntry entry) {
-  entries_[NormalizeHostname(host)] = std::move(entry);
-}
+void Hosts::Set(std::string_view host, HostEntry entry) { entries_[http::NormalizeHostname(host)] = std::move(entry); }
 
-bool Hosts::Delete(std::string_view host) { return entries_.erase(NormalizeHostname(host)) > 0; }
+bool Hosts::Delete(std::string_view host) { return entries_.erase(http::NormalizeHostname(host)) > 0; }
 
 std::vector<std::string> Hosts::Names() const {
   std::vector<std::string> names;
@@ -96,7 +77,7 @@ base::Result<Hosts> LoadHostsFrom(std::string path) {
   auto parsed = DecodeHosts(**data);
   if (!parsed) return base::Fail(base::Error::Prefix("parse " + path, parsed.error()));
   for (auto& [key, entry] : *parsed) {
-    std::string normal = NormalizeHostname(key);
+    std::string normal = http::NormalizeHostname(key);
     auto it = hosts.entries_.find(normal);
     if (it == hosts.entries_.end()) {
       hosts.entries_.emplace(normal, std::move(entry));

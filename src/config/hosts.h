@@ -31,18 +31,13 @@ struct HostEntry {
   bool operator==(const HostEntry&) const = default;
 };
 
-/// The one normal form of a hostname: trimmed of white space (Unicode's too), every
-/// trailing "/" removed, a leading "https://" removed, a leading "http://" kept (in lower
-/// case; schemes match in any case).
-std::string NormalizeHostname(std::string_view host);
-
-/// NormalizeHostname(host) for a host a user names to log in to. Fails with
+/// http::NormalizeHostname(host) for a host a user names to log in to. Fails with
 /// "invalid hostname %q: it names no host" when nothing but blanks, slashes or a scheme is
 /// left, "... it contains a control character" for characters that are not printable, and
 /// "... it is not UTF-8 text" for other bytes.
 base::Result<std::string> ValidHostname(std::string_view host);
 
-/// The hosts file in memory, keyed by normalised hostname.
+/// The hosts file in memory, keyed by normalised hostname (http::NormalizeHostname).
 class Hosts {
  public:
   Hosts() = default;

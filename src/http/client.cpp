@@ -8,6 +8,7 @@
 #include "base/percent_encoding.h"
 #include "base/text.h"
 #include "http/errors.h"
+#include "http/host_name.h"
 #include "http/redact.h"
 
 namespace quarn::http {
@@ -87,24 +88,24 @@ base::Status validateURL(const std::string& url) {
 }
 
 // Steps applied in order; each later one replaces what an earlier one set.
-base::Result<Request> newRequest(std::string_view method, const std::string& url, std::optional<std::string> body,
-                                 const std::string& content_type, const HostOptions& options) {
+base::Result<Request> newRequest(const Exchange& exchange, const std::string& url, std::optional<std::string> body,
+                                 const std::string& content_type, const AuthenticatorPtr& auth) {
   QUARN_TRY(validateURL(url));
-  Request req{std::string(method), url, Header(), std::move(body)};
-  if (options.auth) {
-    if (auto applied = options.auth->Apply(req); !applied) {
+  Request req{exchange.method, url, Header(), std::move(body)};
+  if (auth) {
+    if (auto applied = auth->Apply(req); !applied) {
       return base::Fail(base::Error::Prefix("apply auth", applied.error()));
     }
   }
-  req.header.Set("Accept", options.accept.empty() ? "application/json" : options.accept);
-  if (!options.user_agent.empty()) req.header.Set("User-Agent", options.user_agent);
+  req.header.Set("Accept", exchange.accept.empty() ? "application/json" : exchange.accept);
+  if (!exchange.options.user_agent.empty()) req.header.Set("User-Agent", exchange.options.user_agent);
   if (!content_type.empty()) req.header.Set("Content-Type", content_type);
-  for (const auto& [name, value] : options.headers) req.header.Set(name, value);
+  for (const auto& [name, value] : exchange.headers) req.header.Set(name, value);
   return req;
 }
 
 // The one place where a non-2xx status becomes an HTTPError.
-base::Result<RawResult> doRawFullOnce(const Context& ctx, const Request& req, const HostOptions& options) {
+base::Result<RawResult> sendOnce(const Context& ctx, const Request& req, const HostOptions& options) {
   auto resp = HTTPClient(options).Do(ctx, req);
   if (!resp) {
     if (const auto* te = resp.error().As<TransportError>(); te != nullptr && te->Kind() == TransportErrorKind::kRead) {
@@ -123,19 +124,19 @@ base::Result<RawResult> doRawFullOnce(const Context& ctx, const Request& req, co
   return base::Fail(base::Error::Wrap(failure.Message() + "; " + resp->gave_up, failure));
 }
 
-base::Result<ResolvedRequest> resolveRequestAt(const std::string& url, std::string_view method,
-                                               const RequestPayload& body, const HostOptions& options) {
-  auto encoded = encodeRequestBody(body);
+base::Result<ResolvedRequest> resolveAt(const Exchange& exchange, const std::string& url) {
+  auto encoded = encodeRequestBody(exchange.body);
   if (!encoded) return std::unexpected(encoded.error());
-  auto req = newRequest(method, url, std::move(encoded->bytes), encoded->content_type, options);
+  auto req = newRequest(exchange, url, std::move(encoded->bytes), encoded->content_type, exchange.options.auth);
   if (!req) return std::unexpected(req.error());
   return ResolvedRequest{std::move(*req), std::move(encoded->content_type)};
 }
 
 // One exchange of a built request, repeated once with a fresh credential after a 401.
-base::Result<RawResult> exchange(const Context& ctx, const ResolvedRequest& resolved, const HostOptions& options) {
+base::Result<RawResult> sendBuilt(const Context& ctx, const Exchange& exchange, const ResolvedRequest& resolved) {
+  const HostOptions& options = exchange.options;
   const Request& first = resolved.request;
-  auto result = doRawFullOnce(ctx, first, options);
+  auto result = sendOnce(ctx, first, options);
   if (result || !options.refresh_auth) return result;
   const auto* http_error = result.error().As<HTTPError>();
   if (http_error == nullptr || http_error->Status() != 401) return result;
@@ -145,9 +146,9 @@ base::Result<RawResult> exchange(const Context& ctx, const ResolvedRequest& reso
   HostOptions again = options;
   again.auth = std::move(*fresh);
   again.refresh_auth = nullptr;
-  auto retry = newRequest(first.method, first.url, first.body, resolved.content_type, again);
+  auto retry = newRequest(exchange, first.url, first.body, resolved.content_type, again.auth);
   if (!retry) return std::unexpected(retry.error());
-  return doRawFullOnce(ctx, *retry, again);
+  return sendOnce(ctx, *retry, again);
 }
 
 }  // namespace
@@ -158,48 +159,22 @@ std::vector<std::string> SecretsOf(const HostOptions& options) {
   return all;
 }
 
-base::Result<std::string> BaseURL(std::string_view hostname) {
-  std::string_view host = base::TrimSpace(hostname);
-  if (host.empty()) return base::Fail("empty hostname");
-  std::string url;
-  if (base::HasPrefixFold(host, "http://")) {
-    url = "http://" + std::string(host.substr(7));
-  } else if (base::HasPrefixFold(host, "https://")) {
-    url = "https://" + std::string(host.substr(8));
-  } else {
-    url = "https://" + std::string(host);
-  }
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
-}
-
-base::Result<ResolvedRequest> resolveRequest(std::string_view hostname, std::string_view method,
-                                             std::string_view path, const RequestPayload& body,
-                                             const HostOptions& options) {
-  auto base_url = BaseURL(hostname);
+base::Result<ResolvedRequest> Resolve(const Exchange& exchange) {
+  auto base_url = BaseURL(exchange.host);
   if (!base_url) return std::unexpected(base_url.error());
-  return resolveRequestAt(*base_url + std::string(path), method, body, options);
+  return resolveAt(exchange, *base_url + exchange.target);
 }
 
-base::Result<RawResult> DoRawFull(const Context& ctx, std::string_view hostname, std::string_view method,
-                                  std::string_view path, const RequestPayload& body, const HostOptions& options) {
-  auto resolved = resolveRequest(hostname, method, path, body, options);
+base::Result<RawResult> Send(const Context& ctx, const Exchange& exchange) {
+  auto resolved = Resolve(exchange);
   if (!resolved) return std::unexpected(resolved.error());
-  return exchange(ctx, *resolved, options);
+  return sendBuilt(ctx, exchange, *resolved);
 }
 
-base::Result<RawResult> DoRawFullURL(const Context& ctx, const std::string& url, std::string_view method,
-                                     const RequestPayload& body, const HostOptions& options) {
-  auto resolved = resolveRequestAt(url, method, body, options);
+base::Result<RawResult> SendTo(const Context& ctx, const Exchange& exchange, const std::string& url) {
+  auto resolved = resolveAt(exchange, url);
   if (!resolved) return std::unexpected(resolved.error());
-  return exchange(ctx, *resolved, options);
-}
-
-base::Result<std::string> DoRaw(const Context& ctx, std::string_view hostname, std::string_view method,
-                                std::string_view path, const RequestPayload& body, const HostOptions& options) {
-  auto result = DoRawFull(ctx, hostname, method, path, body, options);
-  if (!result) return std::unexpected(result.error());
-  return std::move(result->body);
+  return sendBuilt(ctx, exchange, *resolved);
 }
 
 }  // namespace quarn::http

@@ -39,6 +39,9 @@ class ValueTable {
   std::map<std::string, std::unique_ptr<ParamValue>> values_;
 };
 
+/// The pages --all fetches unless --max-pages says otherwise.
+inline constexpr int kDefaultMaxPages = 100;
+
 /// Storage and final names of the control flags; storage exists even for unregistered flags.
 struct ControlFlags {
   std::string file;
@@ -48,7 +51,7 @@ struct ControlFlags {
   bool dry_run = false;
   std::string dry_run_flag = "dry-run";
   bool all = false;
-  int64_t max_pages = 100;
+  int64_t max_pages = kDefaultMaxPages;
   bool wait = false;
   /// The jq program, and the name of the control flag taking it; that name stays empty (and
   /// the root's flag serves) unless a parameter has taken the root flag's name.

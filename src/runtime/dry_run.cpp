@@ -22,13 +22,13 @@ nlohmann::json redactedDryRunBody(std::string_view content_type, std::string_vie
   return masked;
 }
 
-base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host, const std::string& method,
-                                                        const std::string& target, const http::RequestPayload& body,
-                                                        const operation::CommandSpec& spec, const http::HostOptions& options) {
-  auto resolved = http::resolveRequest(host, method, target, body, options);
+base::Result<nlohmann::ordered_json> buildDryRunRequest(const http::Exchange& exchange,
+                                                        const operation::CommandSpec& spec) {
+  auto resolved = http::Resolve(exchange);
   if (!resolved) return base::Fail(resolved.error());
   const http::Request& request = resolved->request;
-  const std::string credential_header = options.auth ? options.auth->HeaderName() : "";
+  const http::AuthenticatorPtr& credential = exchange.options.auth;
+  const std::string credential_header = credential ? credential->HeaderName() : "";
 
   nlohmann::ordered_json out;
   out["method"] = request.method;

@@ -17,9 +17,8 @@ namespace quarn::runtime {
 /// Builds the request exactly as an exchange would and describes it: method, url (sensitive
 /// query values masked), headers, body, auth and output, in that order. Request-building
 /// errors are returned unchanged.
-base::Result<nlohmann::ordered_json> buildDryRunRequest(const std::string& host, const std::string& method,
-                                                        const std::string& target, const http::RequestPayload& body,
-                                                        const operation::CommandSpec& spec, const http::HostOptions& options);
+base::Result<nlohmann::ordered_json> buildDryRunRequest(const http::Exchange& exchange,
+                                                        const operation::CommandSpec& spec);
 
 /// Header name to shown value, "***" for secrets and the credential's own header.
 std::map<std::string, std::string> redactedDryRunHeaders(const http::Header& header, std::string_view credential_header);

@@ -1,10 +1,12 @@
 #include "runtime/host_resolution.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "base/text.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
+#include "http/host_name.h"
 #include "runtime/auth_scheme.h"
 #include "runtime/errors.h"
 #include "runtime/run_context.h"
@@ -24,6 +26,39 @@ void attachStoredCredential(LoadedHost& out, const RunContext& run, const config
   out.options.refresh_auth = refreshAuthFunc(run.manifest, out.host, entry.oauth_token, out.options.insecure);
 }
 
+// The host the run or the operation names, in normal form; nullopt when the stored hosts
+// must choose. A --hostname or variable that normalises to nothing still names it.
+std::optional<std::string> namedHost(const RunContext& run, const std::string& default_host) {
+  std::string chosen = run.options.hostname;
+  const std::string& env_name = run.manifest->cli.host_env;
+  if (chosen.empty() && !env_name.empty()) {
+    if (const char* v = std::getenv(env_name.c_str())) chosen = v;
+  }
+  if (!chosen.empty()) return http::NormalizeHostname(chosen);
+  if (std::string fallback = http::NormalizeHostname(default_host); !fallback.empty()) return fallback;
+  return std::nullopt;
+}
+
+base::Result<std::string> onlyStoredHost(const RunContext& run, const config::Hosts& hosts) {
+  std::vector<std::string> names = hosts.Names();
+  if (names.empty()) return base::Fail(NewNotAuthenticatedError(run.manifest->cli.name));
+  if (names.size() == 1) return names.front();
+  return base::Fail("multiple hosts configured (" + base::FormatList(names) + "); specify --hostname or $" +
+                    run.manifest->cli.host_env);
+}
+
+// What every exchange of the run shares, whatever the credential.
+http::HostOptions runOptions(const cli::Command& cmd) {
+  const RunContext& run = ContextOf(cmd);
+  http::HostOptions options;
+  options.debug = run.options.debug;
+  options.err = &cmd.Err();
+  options.err_fd = run.err_fd;
+  options.user_agent = cmd.Root().use;
+  options.same_origin_redirects = run.same_origin_redirects;
+  return options;
+}
+
 }  // namespace
 
 base::Error notAuthenticatedToHost(std::string_view cli_name, std::string_view host) {
@@ -34,77 +69,56 @@ base::Error notAuthenticatedToHost(std::string_view cli_name, std::string_view h
 
 base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string& default_host) {
   const RunContext& run = ContextOf(cmd);
-  std::string chosen = run.options.hostname;
-  const std::string env_name = run.manifest->cli.host_env;
-  if (chosen.empty() && !env_name.empty()) {
-    if (const char* v = std::getenv(env_name.c_str())) chosen = v;
-  }
-  if (!chosen.empty()) return config::NormalizeHostname(chosen);
-  if (std::string fallback = config::NormalizeHostname(default_host); !fallback.empty()) return fallback;
-
+  if (auto named = namedHost(run, default_host)) return *named;
   auto hosts = config::LoadHosts(run.manifest->cli);
   if (!hosts) return std::unexpected(hosts.error());
-  std::vector<std::string> names = hosts->Names();
-  if (names.empty()) return base::Fail(NewNotAuthenticatedError(run.manifest->cli.name));
-  if (names.size() == 1) return names.front();
-  return base::Fail("multiple hosts configured (" + base::FormatList(names) + "); specify --hostname or $" + env_name);
+  return onlyStoredHost(run, *hosts);
 }
 
-base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                     bool allow_refresh, const http::Context& ctx) {
-  auto host = resolveHost(cmd, default_host);
-  if (!host) return std::unexpected(host.error());
+base::Result<LoadedHost> LoadHost(const cli::Command& cmd, const std::string& default_host, CredentialUse use,
+                                  const http::Context& ctx) {
   const RunContext& run = ContextOf(cmd);
   auto hosts = config::LoadHosts(run.manifest->cli);
-  if (!hosts) return std::unexpected(hosts.error());
+  std::optional<std::string> host = namedHost(run, default_host);
+  if (!host) {
+    if (!hosts) return std::unexpected(hosts.error());
+    auto only = onlyStoredHost(run, *hosts);
+    if (!only) return std::unexpected(only.error());
+    host = std::move(*only);
+  }
+  LoadedHost out{*host, runOptions(cmd)};
+  if (!hosts) {
+    if (use.required) return std::unexpected(hosts.error());
+    return out;
+  }
   auto stored = hosts->Get(*host);
-  if (!stored) return base::Fail(notAuthenticatedToHost(run.manifest->cli.name, *host));
+  if (!stored) {
+    if (use.required) return base::Fail(notAuthenticatedToHost(run.manifest->cli.name, *host));
+    out.options.insecure = run.options.insecure;
+    return out;
+  }
 
   // A host stored as insecure stays insecure; the flag can only add the choice.
   const bool insecure = stored->insecure || run.options.insecure;
   config::HostEntry entry = *stored;
-  if (allow_refresh) {
+  if (use.refresh) {
     auto refreshed = refreshHostAuthIfNeeded(ctx, *run.manifest, *host, insecure, entry);
-    if (!refreshed) return std::unexpected(refreshed.error());
-    entry = std::move(*refreshed);
+    // A run that does not require the credential still works with the token as loaded.
+    if (refreshed) {
+      entry = std::move(*refreshed);
+    } else if (use.required) {
+      return std::unexpected(refreshed.error());
+    }
   }
   auto auth = NewAuthFromHost(entry);
-  if (!auth) return std::unexpected(auth.error());
-
-  LoadedHost out{*host, {}};
-  out.options.auth = std::move(*auth);
-  out.options.insecure = insecure;
-  attachStoredCredential(out, run, entry, allow_refresh);
-  return out;
-}
-
-base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                        bool allow_refresh, const http::Context& ctx) {
-  auto host = resolveHost(cmd, default_host);
-  if (!host) return std::unexpected(host.error());
-  const RunContext& run = ContextOf(cmd);
-  LoadedHost out{*host, {}};
-  auto hosts = config::LoadHosts(run.manifest->cli);
-  if (!hosts) return out;
-  auto stored = hosts->Get(*host);
-  const bool flag_insecure = run.options.insecure;
-  if (!stored) {
-    out.options.insecure = flag_insecure;
+  if (!auth) {
+    if (use.required) return std::unexpected(auth.error());
     return out;
   }
 
-  const bool insecure = stored->insecure || flag_insecure;
-  config::HostEntry entry = *stored;
-  if (allow_refresh) {
-    // A public operation still works with the token as loaded.
-    if (auto refreshed = refreshHostAuthIfNeeded(ctx, *run.manifest, *host, insecure, entry)) entry = std::move(*refreshed);
-  }
-  auto auth = NewAuthFromHost(entry);
-  if (!auth) return out;
-
   out.options.auth = std::move(*auth);
   out.options.insecure = insecure;
-  attachStoredCredential(out, run, entry, allow_refresh);
+  attachStoredCredential(out, run, entry, use.refresh);
   return out;
 }
 

@@ -1,4 +1,5 @@
-// Which host a command talks to, and the stored credential (refreshed when due) it presents there.
+// Which host a command talks to, the stored credential (refreshed when due) it presents there,
+// and the options every exchange of the run shares.
 #pragma once
 
 #include <string>
@@ -12,10 +13,18 @@
 
 namespace quarn::runtime {
 
-/// A resolved host and the exchange options carrying its credential.
+/// A resolved host and the options of the run's exchanges with it.
 struct LoadedHost {
-  std::string host;     ///< normalised
-  http::HostOptions options;  ///< only auth, refresh_auth and insecure are set
+  std::string host;           ///< normalised
+  http::HostOptions options;  ///< the credential and insecure, the run's streams, debug, User-Agent and redirect policy
+};
+
+/// How a run uses the stored credential of its host.
+struct CredentialUse {
+  /// A missing or unusable credential fails the run; otherwise the run goes without it.
+  bool required = true;
+  /// Refresh a credential about to expire, and again after a 401 (not for a dry run).
+  bool refresh = true;
 };
 
 /// The normalised target host: the run's --hostname, else the manifest's host variable,
@@ -24,20 +33,18 @@ struct LoadedHost {
 /// $<VAR>" when several are, or the hosts file's error.
 base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string& default_host);
 
-/// For operations that require a credential: resolveHost, then the stored entry of that
-/// host (a missing one fails with notAuthenticatedToHost), refreshed first when
-/// `allow_refresh` and it is about to expire. insecure is the entry's choice or --insecure.
-/// With `allow_refresh` and a refreshable entry, refresh_auth is set for a 401. Errors of
-/// resolution, the hosts file, the refresh and the credential scheme are returned unchanged.
-base::Result<LoadedHost> loadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                     bool allow_refresh, const http::Context& ctx = http::Context::Background());
-
-/// For public operations: as loadHostOptionsMaybeRefresh, but a missing or unusable
-/// credential is no error. An unreadable hosts file or an unknown auth type gives empty
-/// options; a host without an entry gives options with only insecure (from --insecure);
-/// a failed refresh keeps the entry as loaded. Only resolveHost's errors are returned.
-base::Result<LoadedHost> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd, const std::string& default_host,
-                                                        bool allow_refresh, const http::Context& ctx = http::Context::Background());
+/// The host as resolveHost finds it, reading the hosts file once, with the stored entry of
+/// that host, refreshed first when `use.refresh` and it is about to expire; with
+/// `use.refresh` and a refreshable entry, refresh_auth is set for a 401. insecure is the
+/// entry's choice or --insecure; debug, the error stream and its descriptor, the User-Agent
+/// (the root command's name) and the redirect policy come from the run.
+/// With `use.required`, a missing entry fails with notAuthenticatedToHost, and the errors of
+/// the hosts file, the refresh and the credential scheme are returned unchanged. Without it
+/// only resolveHost's errors are: an unreadable hosts file or an unknown auth type gives no
+/// credential and no insecure, a host without an entry only insecure (from --insecure), and
+/// a failed refresh keeps the entry as loaded.
+base::Result<LoadedHost> LoadHost(const cli::Command& cmd, const std::string& default_host, CredentialUse use,
+                                  const http::Context& ctx = http::Context::Background());
 
 /// The 401 callback for `host`: re-reads the hosts file and adopts a stored token that
 /// differs from `token_in_use` without any request; otherwise refreshes the stored entry.

@@ -111,7 +111,7 @@ std::string operationStringValue(const std::optional<operation::ParamValue>& v) 
   return std::visit([](const auto& x) { return scalarText(x); }, *v);
 }
 
-base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv) {
+base::Result<http::Exchange> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv) {
   const operation::CommandSpec& spec = *inv.spec;
   const bool has_body = spec.request_body.has_value();
   for (const operation::ParamSpec& p : spec.params) {
@@ -166,51 +166,46 @@ base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& 
   if (has_body) QUARN_TRY(checkRequiredBodyFields(spec, *body));
   http::RequestPayload payload = toPayload(std::move(*body));
 
-  http::HostOptions options = inv.options;
-  if (!std::holds_alternative<std::monostate>(payload) && has_body && !spec.request_body->media_type.empty()) {
-    headers["Content-Type"] = spec.request_body->media_type;
+  http::Exchange exchange{.host = inv.host,
+                          .method = spec.method,
+                          .target = std::move(target),
+                          .headers = std::move(headers),
+                          .accept = spec.output.response_media_type,
+                          .body = std::move(payload),
+                          .options = inv.options};
+  if (!std::holds_alternative<std::monostate>(exchange.body) && has_body && !spec.request_body->media_type.empty()) {
+    exchange.headers["Content-Type"] = spec.request_body->media_type;
   }
-  options.headers = std::move(headers);
-  if (!spec.output.response_media_type.empty()) options.accept = spec.output.response_media_type;
-  return ResolvedOperation{std::move(target), std::move(payload), std::move(options)};
+  return exchange;
 }
 
 base::Result<InvokeResult> InvokeOperation(const http::Context& ctx, const InvocationInputs& in, const Invocation& inv) {
-  auto resolved = resolveOperationRequest(in, inv);
-  if (!resolved) return Fail(resolved.error());
+  auto exchange = resolveOperationRequest(in, inv);
+  if (!exchange) return Fail(exchange.error());
   const operation::CommandSpec& spec = *inv.spec;
   if (inv.dry_run) {
-    auto request = buildDryRunRequest(inv.host, spec.method, resolved->target, resolved->body, spec, resolved->options);
+    auto request = buildDryRunRequest(*exchange, spec);
     if (!request) return Fail(request.error());
     return InvokeResult{"", std::move(*request)};
   }
   if (inv.all && spec.output.pagination) {
-    const PagedRequest paged{.command = spec.group.empty() ? spec.use : spec.group + " " + spec.use,
-                             .host = inv.host,
-                             .method = spec.method,
-                             .target = resolved->target,
-                             .body = resolved->body,
-                             .list_path = spec.output.list_path,
-                             .max_pages = inv.max_pages,
-                             .hint = *spec.output.pagination};
-    auto merged = PaginateAll(ctx, paged, resolved->options);
+    const Paging paging{.command = spec.group.empty() ? spec.use : spec.group + " " + spec.use,
+                        .list_path = spec.output.list_path,
+                        .max_pages = inv.max_pages,
+                        .hint = *spec.output.pagination};
+    auto merged = PaginateAll(ctx, *exchange, paging);
     if (!merged) return Fail(merged.error());
     return InvokeResult{std::move(*merged), std::nullopt};
   }
-  if (inv.wait) {
-    auto first = http::DoRawFull(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
-    if (!first) return Fail(first.error());
-    const std::string location = first->header.Get("Location");
-    if (first->status_code == 202 && !location.empty()) {
-      auto done = PollUntilDone(ctx, inv.host, first->url, location, resolved->options);
-      if (!done) return Fail(done.error());
-      return InvokeResult{std::move(*done), std::nullopt};
-    }
-    return InvokeResult{std::move(first->body), std::nullopt};
+  auto first = http::Send(ctx, *exchange);
+  if (!first) return Fail(first.error());
+  const std::string location = first->header.Get("Location");
+  if (inv.wait && first->status_code == 202 && !location.empty()) {
+    auto done = PollUntilDone(ctx, *exchange, first->url, location);
+    if (!done) return Fail(done.error());
+    return InvokeResult{std::move(*done), std::nullopt};
   }
-  auto body = http::DoRaw(ctx, inv.host, spec.method, resolved->target, resolved->body, resolved->options);
-  if (!body) return Fail(body.error());
-  return InvokeResult{std::move(*body), std::nullopt};
+  return InvokeResult{std::move(first->body), std::nullopt};
 }
 
 }  // namespace quarn::runtime

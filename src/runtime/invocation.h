@@ -19,13 +19,14 @@ namespace quarn::runtime {
 /// Names and flags of the parameters that count as supplied.
 using ChangedSet = std::map<std::string, bool>;
 
+/// The operation to run, where, and which of its paths to take.
 struct Invocation {
   const operation::CommandSpec* spec = nullptr;
   std::string host;
-  http::HostOptions options;
+  http::HostOptions options;  ///< of every exchange the operation makes
   bool dry_run = false;
   bool all = false;
-  int max_pages = 0;  // 0 means 100
+  int max_pages = 0;  // 0 means operation::kDefaultMaxPages
   bool wait = false;
 };
 
@@ -39,13 +40,6 @@ struct InvocationInputs {
   std::vector<std::string> set_str;
 };
 
-/// The request target, body and completed options of one invocation.
-struct ResolvedOperation {
-  std::string target;  // path with parameters substituted and the query attached
-  http::RequestPayload body;
-  http::HostOptions options;
-};
-
 /// Either a response body or, under dry run, the request that would have been sent.
 struct InvokeResult {
   std::string body;
@@ -54,8 +48,10 @@ struct InvokeResult {
 
 base::Result<InvokeResult> InvokeOperation(const http::Context& ctx, const InvocationInputs& in, const Invocation& inv);
 
-/// Checks required and enumerated parameters, places every supplied one, builds the body.
-base::Result<ResolvedOperation> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv);
+/// Checks required and enumerated parameters, places every supplied one, builds the body:
+/// the exchange the operation sends first, with the target's parameters substituted and its
+/// query attached.
+base::Result<http::Exchange> resolveOperationRequest(const InvocationInputs& in, const Invocation& inv);
 
 /// The parameter's typed value (its storage, else its default parsed by type); nullopt when none.
 base::Result<std::optional<operation::ParamValue>> operationValue(const InvocationInputs& in, const operation::ParamSpec& p);

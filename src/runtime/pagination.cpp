@@ -89,39 +89,39 @@ int64_t queryNumber(std::string_view target, std::string_view name, int64_t fall
   return ec == std::errc() && end == text.data() + text.size() ? n : fallback;
 }
 
-std::unexpected<base::Error> cannotPage(const PagedRequest& r, std::string_view why) {
-  return Fail("--all cannot page " + r.command + ": " + std::string(why));
+std::unexpected<base::Error> cannotPage(const Paging& paging, std::string_view why) {
+  return Fail("--all cannot page " + paging.command + ": " + std::string(why));
 }
 
 // Where paging stands: what the next request sends, and what came so far.
 struct Position {
-  std::string path;
-  http::RequestPayload body;
+  http::Exchange next;
   size_t items = 0;
   int pages = 0;
 };
 
-// The request after a page that had items, by the hint's strategy: false to stop.
-base::Result<bool> advance(const PagedRequest& r, std::string_view page, Position& at) {
-  const operation::PaginationHint& hint = r.hint;
+// The request after a page that had items, by the hint's strategy, derived from the first
+// request's target: false to stop.
+base::Result<bool> advance(const Paging& paging, std::string_view target, std::string_view page, Position& at) {
+  const operation::PaginationHint& hint = paging.hint;
   if (hint.strategy == "offset") {
-    const int64_t first = queryNumber(r.target, hint.token_param, 0);
-    at.path = setQueryParam(r.target, hint.token_param, std::to_string(first + static_cast<int64_t>(at.items)));
+    const int64_t first = queryNumber(target, hint.token_param, 0);
+    at.next.target = setQueryParam(target, hint.token_param, std::to_string(first + static_cast<int64_t>(at.items)));
     return true;
   }
   if (hint.strategy == "page") {
-    const int64_t first = queryNumber(r.target, hint.token_param, 1);
-    at.path = setQueryParam(r.target, hint.token_param, std::to_string(first + at.pages));
+    const int64_t first = queryNumber(target, hint.token_param, 1);
+    at.next.target = setQueryParam(target, hint.token_param, std::to_string(first + at.pages));
     return true;
   }
   if (hint.strategy == "cursor") {
     std::string token = stringAt(page, hint.token_field);
     if (token.empty()) return false;
     if (hint.token_param.empty()) {
-      return cannotPage(r, "its answer names a next page (" + hint.token_field +
-                               ") but the operation has no parameter to ask for it");
+      return cannotPage(paging, "its answer names a next page (" + hint.token_field +
+                                    ") but the operation has no parameter to ask for it");
     }
-    at.path = setQueryParam(r.target, hint.token_param, token);
+    at.next.target = setQueryParam(target, hint.token_param, token);
     return true;
   }
   if (hint.strategy == "body-cursor") {
@@ -131,9 +131,9 @@ base::Result<bool> advance(const PagedRequest& r, std::string_view page, Positio
     if (boolAt(page, std::string(base) + ".hasNextPage") == false) return false;
     std::string token = stringAt(page, hint.token_field);
     if (token.empty()) return false;
-    auto next = setBodyParam(at.body, hint.token_param, token);
-    if (!next) return Fail(next.error());
-    at.body = http::BodyBytes{std::move(*next)};
+    auto body = setBodyParam(at.next.body, hint.token_param, token);
+    if (!body) return Fail(body.error());
+    at.next.body = http::BodyBytes{std::move(*body)};
     return true;
   }
   return false;
@@ -141,11 +141,11 @@ base::Result<bool> advance(const PagedRequest& r, std::string_view page, Positio
 
 // A cursor list whose first page is as long as the limit asked for, yet names no next page,
 // may go on: a server that leaves the token out says nothing either way.
-std::string fullFirstPageNote(const PagedRequest& r, size_t items) {
-  if (r.hint.strategy != "cursor") return "";
-  const int64_t limit = queryNumber(r.target, r.hint.limit_param, 0);
+std::string fullFirstPageNote(const operation::PaginationHint& hint, std::string_view target, size_t items) {
+  if (hint.strategy != "cursor") return "";
+  const int64_t limit = queryNumber(target, hint.limit_param, 0);
   if (limit <= 0 || items != static_cast<size_t>(limit)) return "";
-  const std::string asked = r.hint.limit_param + "=" + std::to_string(limit);
+  const std::string asked = hint.limit_param + "=" + std::to_string(limit);
   return "note: the answer named no further page, yet its " + std::to_string(items) + " items are as many as " +
          asked + " asked for: there may be more\n";
 }
@@ -159,14 +159,15 @@ std::string budgetText(size_t bytes) {
 
 }  // namespace
 
-base::Result<std::string> PaginateAll(const http::Context& ctx, const PagedRequest& request,
-                                      const http::HostOptions& options, const PaginateHooks& hooks) {
-  const int budget = request.max_pages > 0 ? request.max_pages : kDefaultMaxPages;
+base::Result<std::string> PaginateAll(const http::Context& ctx, const http::Exchange& first, const Paging& paging,
+                                      const PaginateHooks& hooks) {
+  const int budget = paging.max_pages > 0 ? paging.max_pages : operation::kDefaultMaxPages;
+  const http::HostOptions& options = first.options;
   // Each page's items are kept as one compact text, joined by commas: the merged document
   // then takes about the size of the data, not the several times that of parsed values.
   std::vector<std::string> pages;
   std::string note;
-  Position at{request.target, request.body};
+  Position at{first};
   try {
     {
       std::unique_ptr<ProgressSink> owned;
@@ -174,13 +175,14 @@ base::Result<std::string> PaginateAll(const http::Context& ctx, const PagedReque
       size_t held = 0;
       while (at.pages < budget) {
         progress.Show(pageLine(at.pages + 1, at.items));
-        auto bytes = http::DoRaw(ctx, request.host, request.method, at.path, at.body, options);
-        if (!bytes) return Fail(bytes.error());
+        auto answer = http::Send(ctx, at.next);
+        if (!answer) return Fail(answer.error());
+        const std::string& bytes = answer->body;
         ++at.pages;
-        std::optional<std::vector<std::string>> found = extractItemsRaw(*bytes, request.list_path);
+        std::optional<std::vector<std::string>> found = extractItemsRaw(bytes, paging.list_path);
         if (!found && at.pages == 1) {
-          return cannotPage(request, "its answer holds no list of items" +
-                                         (request.list_path.empty() ? "" : " at " + request.list_path));
+          return cannotPage(paging, "its answer holds no list of items" +
+                                        (paging.list_path.empty() ? "" : " at " + paging.list_path));
         }
         // A later page without items, also one that is not JSON, ends paging; the items so far stand.
         if (!found || found->empty()) break;
@@ -193,17 +195,17 @@ base::Result<std::string> PaginateAll(const http::Context& ctx, const PagedReque
                       " --all holds in memory (fetch fewer with --max-pages)");
         }
         if (at.pages == budget) break;
-        auto more = advance(request, *bytes, at);
+        auto more = advance(paging, first.target, bytes, at);
         if (!more) return Fail(more.error());
         if (!*more) {
-          if (at.pages == 1) note = fullFirstPageNote(request, at.items);
+          if (at.pages == 1) note = fullFirstPageNote(paging.hint, first.target, at.items);
           break;
         }
       }
     }
     // The progress line is gone by now, so the note stands on a line of its own.
     if (!note.empty() && options.err != nullptr) *options.err << note << std::flush;
-    return buildMergedJSON(std::move(pages), request.list_path);
+    return buildMergedJSON(std::move(pages), paging.list_path);
   } catch (const std::bad_alloc&) {
     pages = {};
     return Fail("pages too large to hold in memory after " + std::to_string(at.pages) +

@@ -10,13 +10,12 @@
 #include "http/client.h"
 #include "http/context.h"
 #include "operation/command_spec.h"
+#include "operation/operation_command.h"
 
 namespace quarn::runtime {
 
 class ProgressSink;
 
-/// Pages fetched when the caller's budget is 0 or less.
-inline constexpr int kDefaultMaxPages = 100;
 /// The most bytes of items --all holds before it writes them: past it paging stops with an
 /// error rather than let the machine swap or the allocator fail.
 inline constexpr size_t kPagingMemoryBudget = size_t{1} << 30;
@@ -29,22 +28,18 @@ struct PaginateHooks {
   size_t memory_budget = kPagingMemoryBudget;
 };
 
-/// One list operation to page through.
-struct PagedRequest {
+/// How to page through a list operation.
+struct Paging {
   /// The command, as errors name it ("dashboard list-dashboards-v2").
   std::string command;
-  std::string host;
-  std::string method;
-  /// The first request's path and query; every later one is derived from it.
-  std::string target;
-  http::RequestPayload body;
   std::string list_path;
-  /// Pages fetched at most; 0 or less means 100.
+  /// Pages fetched at most; 0 or less means operation::kDefaultMaxPages.
   int max_pages = 0;
   operation::PaginationHint hint;
 };
 
-/// Fetches pages one after another by the hint's strategy until a page has no items, the
+/// Sends `first`, the first page's exchange, and derives every later one from it, fetching
+/// pages one after another by the hint's strategy until a page has no items, the
 /// next token is missing, hasNextPage is false or max_pages pages were fetched:
 ///   "offset"       token_param counts the items received, from the first request's value (else 0);
 ///   "page"         token_param numbers the pages, from the first request's value (else 1);
@@ -67,8 +62,8 @@ struct PagedRequest {
 /// more than the 1 GiB --all holds in memory (fetch fewer with --max-pages)", and when memory
 /// runs out before it, with "pages too large to hold in memory after N fetched (fetch fewer
 /// with --max-pages)".
-base::Result<std::string> PaginateAll(const http::Context& ctx, const PagedRequest& request,
-                                      const http::HostOptions& options, const PaginateHooks& hooks = {});
+base::Result<std::string> PaginateAll(const http::Context& ctx, const http::Exchange& first, const Paging& paging,
+                                      const PaginateHooks& hooks = {});
 
 /// The elements of the array at `list_path` in a page (the page itself when the path is
 /// empty), each re-encoded as compact JSON with object keys in ascending order and integers

@@ -7,6 +7,7 @@
 
 #include "base/percent_encoding.h"
 #include "base/text.h"
+#include "http/host_name.h"
 #include "http/url.h"
 #include "runtime/progress.h"
 
@@ -56,18 +57,16 @@ std::string waitLine(int polls, nanoseconds elapsed) {
 
 }  // namespace
 
-base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const http::HostOptions& options) {
-  return PollUntilDone(ctx, host, from, location, options, PollSettings{});
-}
-
-base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const http::HostOptions& options,
-                                        const PollSettings& settings) {
-  auto base_url = http::BaseURL(host);
+base::Result<std::string> PollUntilDone(const http::Context& ctx, const http::Exchange& first, const std::string& from,
+                                        const std::string& location, const PollSettings& settings) {
+  auto base_url = http::BaseURL(first.host);
   if (!base_url) return Fail(base_url.error());
   const auto origin = http::URLOrigin(*base_url);
-  if (!origin) return Fail("invalid hostname " + base::Quote(host));
+  if (!origin) return Fail("invalid hostname " + base::Quote(first.host));
+  http::Exchange poll = first;
+  poll.method = "GET";
+  poll.body = std::monostate{};
+  const http::HostOptions& options = poll.options;
 
   const nanoseconds timeout = settings.timeout > nanoseconds::zero() ? settings.timeout : nanoseconds(kPollTimeout);
   auto now = settings.now ? settings.now : [] { return std::chrono::steady_clock::now(); };
@@ -82,7 +81,7 @@ base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::str
   for (int polls = 1; now() <= deadline; ++polls) {
     auto target = pollTarget(*origin, current_from, current);
     if (!target) return Fail(target.error());
-    auto resp = http::DoRawFullURL(ctx, *target, "GET", http::RequestPayload{}, options);
+    auto resp = http::SendTo(ctx, poll, *target);
     if (!resp) return Fail(resp.error());
     if (resp->status_code != 202) return std::move(resp->body);
     if (std::string next = resp->header.Get("Location"); !next.empty()) {

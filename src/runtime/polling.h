@@ -30,20 +30,18 @@ struct PollSettings {
 };
 
 /// GETs `location`, resolved against `from` (the URL of the request that returned it),
-/// with the same options (so retries, tracing and the 401 refresh apply to each poll)
-/// until the answer is not 202, and returns that answer's body. A 202 with a Location
-/// header moves the polling there, resolved against that poll's URL. Every resolved URL
-/// must be on the origin of `host` (scheme, host and port, default ports counted). The
-/// first poll is sent at once, later ones after waits of 1, 2, 4, ... 30 s, slept by
-/// options.sleep when set; the limit is tested before each poll. Fails with BaseURL's
-/// error for an empty host, "parse polling location: ..." for an unreadable location,
-/// "cross-host polling location \"...\"" for one on another origin, a poll's own error
-/// (an HTTPError for a non-2xx status), the context's error when it ends during a wait,
-/// or "polling timed out after 5m0s" (the limit as duration text).
-base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const http::HostOptions& options);
-base::Result<std::string> PollUntilDone(const http::Context& ctx, const std::string& host, const std::string& from,
-                                        const std::string& location, const http::HostOptions& options,
-                                        const PollSettings& settings);
+/// with the headers and options of `first`, the exchange that was answered (so retries,
+/// tracing and the 401 refresh apply to each poll), until the answer is not 202, and
+/// returns that answer's body. A 202 with a Location header moves the polling there,
+/// resolved against that poll's URL. Every resolved URL must be on the origin of
+/// `first.host` (scheme, host and port, default ports counted). The first poll is sent at
+/// once, later ones after waits of 1, 2, 4, ... 30 s, slept by options.sleep when set; the
+/// limit is tested before each poll. Fails with BaseURL's error for an empty host, "parse
+/// polling location: ..." for an unreadable location, "cross-host polling location
+/// \"...\"" for one on another origin, a poll's own error (an HTTPError for a non-2xx
+/// status), the context's error when it ends during a wait, or "polling timed out after
+/// 5m0s" (the limit as duration text).
+base::Result<std::string> PollUntilDone(const http::Context& ctx, const http::Exchange& first, const std::string& from,
+                                        const std::string& location, const PollSettings& settings = {});
 
 }  // namespace quarn::runtime

@@ -70,8 +70,7 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   const bool dry_run = control.dry_run;
 
   const bool is_public = spec.security && spec.security->public_;
-  auto loaded = is_public ? tryLoadHostOptionsMaybeRefresh(cmd, spec.default_hostname, !dry_run)
-                          : loadHostOptionsMaybeRefresh(cmd, spec.default_hostname, !dry_run);
+  auto loaded = LoadHost(cmd, spec.default_hostname, {.required = !is_public, .refresh = !dry_run});
   if (!loaded) return base::Fail(loaded.error());
 
   InvocationInputs in;
@@ -83,13 +82,8 @@ base::Status runOperation(cli::Command& command, const std::vector<std::string>&
   }
   Invocation inv;
   inv.spec = &spec;
-  inv.host = loaded->host;
-  inv.options = loaded->options;
-  inv.options.debug = ContextOf(cmd).options.debug;
-  inv.options.err = &cmd.Err();
-  inv.options.err_fd = ContextOf(cmd).err_fd;
-  inv.options.user_agent = cmd.Root().use;
-  inv.options.same_origin_redirects = ContextOf(cmd).same_origin_redirects;
+  inv.host = std::move(loaded->host);
+  inv.options = std::move(loaded->options);
   inv.dry_run = dry_run;
   inv.all = control.all;
   // A page budget beyond what an int counts is no budget at all.

@@ -116,10 +116,11 @@ base::Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, const 
   options.timeout = seconds(10);
   options.secrets = {stored->oauth_refresh_token, stored->oauth_token};
   nlohmann::json body = {{"refresh_token", stored->oauth_refresh_token}};
-  auto answer = http::DoRaw(ctx, host, "POST", path, body, options);
+  auto answer =
+      http::Send(ctx, {.host = std::string(host), .method = "POST", .target = path, .body = body, .options = options});
   if (!answer) return std::unexpected(answer.error());
 
-  auto token = decodeTokenResponse(*answer);
+  auto token = decodeTokenResponse(answer->body);
   if (!token) return base::Fail(base::Error::Prefix("decode refresh token response", token.error()));
   if (token->access_token.empty()) return base::Fail("refresh token response missing access_token");
 

@@ -42,37 +42,6 @@ class HostsFile : public ::testing::Test {
   std::string path_ = tmp_.Join("hosts.yml");
 };
 
-TEST(NormalizeHostname, Forms) {
-  struct Case {
-    const char* in;
-    const char* want;
-  };
-  const Case cases[] = {
-      {"example.com", "example.com"},
-      {"https://example.com/", "example.com"},
-      {"http://example.com/", "http://example.com"},
-      {"HTTPS://example.com", "example.com"},
-      {"HTTP://example.com", "http://example.com"},
-      {"  example.com///  ", "example.com"},
-      {"https://example.com:8443/api/", "example.com:8443/api"},
-      {"Example.COM", "Example.COM"},
-      {"https://", "https:"},
-      {"", ""},
-      {"\u00a0example.com\u3000", "example.com"},
-      {"\u2003https://example.com/\u2028\n", "example.com"},
-      {"\u0085http://example.com\u202f", "http://example.com"},
-      // Taking one thing off can uncover another.
-      {"example.com / /", "example.com"},
-      {"https:// example.com", "example.com"},
-      {"http://example.com/ ", "http://example.com"},
-      {"https://HTTPS://example.com", "example.com"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(NormalizeHostname(c.in), c.want) << c.in;
-    EXPECT_EQ(NormalizeHostname(c.want), c.want) << "normal forms stay as they are: " << c.want;
-  }
-}
-
 TEST(ValidHostname, RefusesWhatNamesNoHostOrCannotBeShown) {
   struct Case {
     const char* in;

@@ -23,37 +23,10 @@ HostOptions bearer(std::string token) {
   return o;
 }
 
-TEST(BaseURL, Forms) {
-  struct Case {
-    const char* host;
-    const char* want;  // nullptr: error
-  };
-  const Case cases[] = {
-      {"example.com", "https://example.com"},
-      {"  example.com///  ", "https://example.com"},
-      {"http://localhost:8080/", "http://localhost:8080"},
-      {"https://example.com/api/", "https://example.com/api"},
-      {"HTTP://example.com", "http://example.com"},
-      {" HttpS://example.com/ ", "https://example.com"},
-      {"", nullptr},
-      {" \t ", nullptr},
-  };
-  for (const auto& c : cases) {
-    auto url = BaseURL(c.host);
-    if (c.want == nullptr) {
-      ASSERT_FALSE(url) << c.host;
-      EXPECT_EQ(url.error().Message(), "empty hostname");
-    } else {
-      ASSERT_TRUE(url) << c.host;
-      EXPECT_EQ(*url, c.want);
-    }
-  }
-}
-
 TEST(ResolveRequest, HeadersAreAppliedInOrderAndExtraHeadersWin) {
   HostOptions o = bearer("tok");
   o.user_agent = "telvio";
-  auto plain = resolveRequest("h", "GET", "/x?a=1", {}, o);
+  auto plain = Resolve({.host = "h", .method = "GET", .target = "/x?a=1", .options = o});
   ASSERT_TRUE(plain) << plain.error().Message();
   EXPECT_EQ(plain->request.url, "https://h/x?a=1");
   EXPECT_EQ(plain->request.method, "GET");
@@ -65,9 +38,14 @@ TEST(ResolveRequest, HeadersAreAppliedInOrderAndExtraHeadersWin) {
   want.Set("User-Agent", "telvio");
   EXPECT_EQ(plain->request.header, want);
 
-  o.accept = "text/csv";
-  o.headers = {{"authorization", "Custom x"}, {"content-type", "text/plain"}, {"x-trace", "1"}};
-  auto overridden = resolveRequest("h", "POST", "/x", BodyBytes{"not json"}, o);
+  auto overridden =
+      Resolve({.host = "h",
+               .method = "POST",
+               .target = "/x",
+               .headers = {{"authorization", "Custom x"}, {"content-type", "text/plain"}, {"x-trace", "1"}},
+               .accept = "text/csv",
+               .body = BodyBytes{"not json"},
+               .options = o});
   ASSERT_TRUE(overridden);
   Header want2;
   want2.Set("Authorization", "Custom x");
@@ -102,7 +80,7 @@ TEST(ResolveRequest, BodyEncodings) {
       {"string", nlohmann::json("text"), R"("text")", "application/json"},
   };
   for (const auto& c : cases) {
-    auto r = resolveRequest("h", "POST", "/", c.body, HostOptions{});
+    auto r = Resolve({.host = "h", .method = "POST", .target = "/", .body = c.body});
     ASSERT_TRUE(r) << c.name << ": " << r.error().Message();
     EXPECT_EQ(r->request.body, c.bytes) << c.name;
     EXPECT_EQ(r->content_type, c.content_type) << c.name;
@@ -126,7 +104,7 @@ TEST(ResolveRequest, Failures) {
       {"h", "/a\nb", {}, "parse \"https://h/a\\nb\": invalid control character in url"},
   };
   for (const auto& c : cases) {
-    auto r = resolveRequest(c.host, "GET", c.path, c.body, HostOptions{});
+    auto r = Resolve({.host = c.host, .method = "GET", .target = c.path, .body = c.body});
     ASSERT_FALSE(r) << c.want;
     EXPECT_EQ(r.error().Message(), c.want);
   }
@@ -140,7 +118,7 @@ TEST(ResolveRequest, CredentialErrorsAreWrapped) {
   };
   HostOptions o;
   o.auth = std::make_shared<FailingAuth>();
-  auto r = resolveRequest("h", "GET", "/", {}, o);
+  auto r = Resolve({.host = "h", .method = "GET", .target = "/", .options = o});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "apply auth: no key");
 }
@@ -182,7 +160,7 @@ class Exchange : public ::testing::Test {
 };
 
 TEST_F(Exchange, SuccessCarriesBodyStatusAndCanonicalHeaders) {
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/ok", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/ok", .options = opts_});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->status_code, 200);
   EXPECT_EQ(r->body, R"({"ok":true})");
@@ -193,12 +171,12 @@ TEST_F(Exchange, SuccessCarriesBodyStatusAndCanonicalHeaders) {
 
 TEST_F(Exchange, TheTargetGoesOutExactlyAsBuilt) {
   // No dot-segment removal on the way: the request reaches the resource a dry run names.
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/status/../ok/./x", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/status/../ok/./x", .options = opts_});
   ASSERT_FALSE(r);  // no route: httplib answers 404 for the literal target
   ASSERT_EQ(server_.RequestCount(), 1u);
   EXPECT_EQ(server_.Requests()[0].target, "/status/../ok/./x");
 
-  auto at = DoRawFullURL(kCtx, server_.URL() + "/ok", "GET", {}, opts_);
+  auto at = SendTo(kCtx, {.method = "GET", .options = opts_}, server_.URL() + "/ok");
   ASSERT_TRUE(at) << at.error().Message();
   EXPECT_EQ(at->url, server_.URL() + "/ok");
   EXPECT_EQ(at->body, R"({"ok":true})");
@@ -207,7 +185,7 @@ TEST_F(Exchange, TheTargetGoesOutExactlyAsBuilt) {
 TEST_F(Exchange, NonSuccessStatusesBecomeHTTPErrors) {
   for (int status : {400, 403, 404, 409, 500, 501}) {
     const std::string path = "/status/" + std::to_string(status);
-    auto r = DoRawFull(kCtx, server_.URL(), "GET", path, {}, opts_);
+    auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = path, .options = opts_});
     ASSERT_FALSE(r) << status;
     const auto* e = r.error().As<HTTPError>();
     ASSERT_NE(e, nullptr) << r.error().Message();
@@ -219,24 +197,26 @@ TEST_F(Exchange, NonSuccessStatusesBecomeHTTPErrors) {
               "GET " + server_.URL() + path + ": HTTP " + std::to_string(status) + ": body of " + std::to_string(status));
   }
   for (int status : {200, 201, 202, 204, 299}) {
-    auto r = DoRawFull(kCtx, server_.URL(), "GET", "/status/" + std::to_string(status), {}, opts_);
+    auto r =
+        Send(kCtx,
+             {.host = server_.URL(), .method = "GET", .target = "/status/" + std::to_string(status), .options = opts_});
     ASSERT_TRUE(r) << status << ": " << r.error().Message();
     EXPECT_EQ(r->status_code, status);
   }
 }
 
 TEST_F(Exchange, ErrorMessageCutsTheBodyAt200Bytes) {
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/long", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/long", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().As<HTTPError>()->Body(), std::string(300, 'x') + "tail");
   EXPECT_EQ(r.error().Message(), "GET " + server_.URL() + "/long: HTTP 500: " + std::string(200, 'x') + "…");
 }
 
-TEST_F(Exchange, DoRawReturnsTheErrorDocumentWithTheError) {
-  auto ok = DoRaw(kCtx, server_.URL(), "GET", "/ok", {}, opts_);
+TEST_F(Exchange, SendReturnsTheErrorDocumentWithTheError) {
+  auto ok = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/ok", .options = opts_});
   ASSERT_TRUE(ok);
-  EXPECT_EQ(*ok, R"({"ok":true})");
-  auto missing = DoRaw(kCtx, server_.URL(), "GET", "/status/404", {}, opts_);
+  EXPECT_EQ(ok->body, R"({"ok":true})");
+  auto missing = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/status/404", .options = opts_});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().As<HTTPError>()->Body(), "body of 404");
 }
@@ -244,7 +224,11 @@ TEST_F(Exchange, DoRawReturnsTheErrorDocumentWithTheError) {
 TEST_F(Exchange, RequestCarriesExactlyTheHeadersSet) {
   opts_.auth = std::make_shared<APIKeyAuth>("k1", "x-custom-key");
   opts_.user_agent = "telvio";
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", nlohmann::json{{"b", 2}, {"a", 1}}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(),
+                       .method = "POST",
+                       .target = "/echo",
+                       .body = nlohmann::json{{"b", 2}, {"a", 1}},
+                       .options = opts_});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, R"({"a":1,"b":2})");
   auto got = server_.Requests().back();
@@ -258,7 +242,7 @@ TEST_F(Exchange, RequestCarriesExactlyTheHeadersSet) {
   EXPECT_FALSE(got.HasHeader("Authorization"));
 
   opts_.user_agent.clear();
-  ASSERT_TRUE(DoRawFull(kCtx, server_.URL(), "POST", "/echo", {}, opts_));
+  ASSERT_TRUE(Send(kCtx, {.host = server_.URL(), .method = "POST", .target = "/echo", .options = opts_}));
   auto empty = server_.Requests().back();
   EXPECT_FALSE(empty.HasHeader("User-Agent"));
   EXPECT_FALSE(empty.HasHeader("Content-Type"));
@@ -269,7 +253,8 @@ TEST_F(Exchange, RequestCarriesExactlyTheHeadersSet) {
 TEST_F(Exchange, LargeBodiesRoundTripWhole) {
   std::string big((1 << 20) + 123, 'a');
   for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{big}, opts_);
+  auto r = Send(kCtx,
+                {.host = server_.URL(), .method = "POST", .target = "/echo", .body = BodyBytes{big}, .options = opts_});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, big);
 }
@@ -278,13 +263,13 @@ TEST_F(Exchange, ProxyVariablesAreNotConsulted) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(testing::UnusedPort());
   testing::ScopedEnv a("http_proxy", dead), b("HTTP_PROXY", dead), c("https_proxy", dead), d("ALL_PROXY", dead),
       e("no_proxy", std::nullopt), f("NO_PROXY", std::nullopt);
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/ok", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/ok", .options = opts_});
   EXPECT_TRUE(r) << r.error().Message();
 }
 
 TEST_F(Exchange, ConnectionRefusedNamesMethodAndURL) {
   const std::string url = "http://127.0.0.1:" + std::to_string(testing::UnusedPort());
-  auto r = DoRawFull(kCtx, url, "GET", "/x?q=1", {}, opts_);
+  auto r = Send(kCtx, {.host = url, .method = "GET", .target = "/x?q=1", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Message().starts_with("GET " + url + "/x?q=1: ")) << r.error().Message();
   ASSERT_NE(r.error().As<TransportError>(), nullptr);
@@ -295,7 +280,7 @@ TEST_F(Exchange, ConnectionRefusedNamesMethodAndURL) {
 TEST_F(Exchange, TimeoutBoundsTheExchange) {
   opts_.timeout = std::chrono::milliseconds(150);
   const auto start = std::chrono::steady_clock::now();
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/slow", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/slow", .options = opts_});
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "GET " + server_.URL() + "/slow: timed out after 150ms");
@@ -304,7 +289,8 @@ TEST_F(Exchange, TimeoutBoundsTheExchange) {
 }
 
 TEST_F(Exchange, CallerContextDeadlineAndCancellationApply) {
-  auto r = DoRawFull(kCtx.WithTimeout(std::chrono::milliseconds(100)), server_.URL(), "GET", "/slow", {}, opts_);
+  auto r = Send(kCtx.WithTimeout(std::chrono::milliseconds(100)),
+                {.host = server_.URL(), .method = "GET", .target = "/slow", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Is(ErrDeadlineExceeded())) << r.error().Message();
 
@@ -314,7 +300,7 @@ TEST_F(Exchange, CallerContextDeadlineAndCancellationApply) {
     cancel();
   });
   const auto start = std::chrono::steady_clock::now();
-  auto c = DoRawFull(ctx, server_.URL(), "GET", "/slow", {}, opts_);
+  auto c = Send(ctx, {.host = server_.URL(), .method = "GET", .target = "/slow", .options = opts_});
   canceller.join();
   ASSERT_FALSE(c);
   EXPECT_TRUE(c.error().Is(ErrCanceled())) << c.error().Message();
@@ -345,7 +331,7 @@ TEST_F(Refresh, A401IsRefreshedAndRepeatedOnce) {
     ++calls;
     return std::make_shared<BearerAuth>("new");
   };
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/me", {}, o);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/me", .options = o});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, "me");
   EXPECT_EQ(calls, 1);
@@ -363,7 +349,7 @@ TEST_F(Refresh, ASecond401IsReturned) {
     ++calls;
     return std::make_shared<BearerAuth>("new");
   };
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/me", {}, o);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/me", .options = o});
   ASSERT_FALSE(r);
   ASSERT_NE(r.error().As<HTTPError>(), nullptr);
   EXPECT_EQ(r.error().As<HTTPError>()->Status(), 401);
@@ -374,14 +360,14 @@ TEST_F(Refresh, ASecond401IsReturned) {
 TEST_F(Refresh, RefreshFailureIsWrapped) {
   HostOptions o = bearer("old");
   o.refresh_auth = [](const Context&) -> base::Result<AuthenticatorPtr> { return base::Fail("no refresh token"); };
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/me", {}, o);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/me", .options = o});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "refresh auth after 401: no refresh token");
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 
 TEST_F(Refresh, WithoutCallbackA401IsReturnedAtOnce) {
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/me", {}, bearer("old"));
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/me", .options = bearer("old")});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().As<HTTPError>()->Status(), 401);
   EXPECT_EQ(server_.RequestCount(), 1u);

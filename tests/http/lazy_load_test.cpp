@@ -22,12 +22,12 @@ void buildThenSend() {
   if (curlLoaded()) std::exit(2);
   HostOptions o;
   o.auth = std::make_shared<BearerAuth>("t");
-  auto built = resolveRequest("h", "POST", "/x", nlohmann::json{{"a", 1}}, o);
+  auto built = Resolve({.host = "h", .method = "POST", .target = "/x", .body = nlohmann::json{{"a", 1}}, .options = o});
   if (!built || curlLoaded()) std::exit(3);
   testing::TestServer server;
   server.Routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
   server.Start();
-  auto r = DoRawFull(Context::Background(), server.URL(), "GET", "/x", {}, HostOptions{});
+  auto r = Send(Context::Background(), {.host = server.URL(), .method = "GET", .target = "/x"});
   if (!r || r->body != "ok" || !curlLoaded()) std::exit(4);
   std::exit(0);
 }

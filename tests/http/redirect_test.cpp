@@ -64,7 +64,7 @@ class Redirects : public ::testing::Test {
 
 TEST_F(Redirects, WithinTheOriginCredentialsAreKept) {
   opts_.auth = std::make_shared<BearerAuth>("tok");
-  auto r = DoRawFull(kCtx, origin_.URL(), "GET", "/here/302/go", {}, opts_);
+  auto r = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = "/here/302/go", .options = opts_});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, "GET ");
   auto reqs = origin_.Requests();
@@ -86,8 +86,11 @@ TEST_F(Redirects, ToAnotherHostCredentialHeadersAreDropped) {
   };
   for (const auto& c : cases) {
     opts_.auth = c.auth;
-    opts_.headers = {{"X-Other", "kept"}};
-    auto r = DoRawFull(kCtx, origin_.URL(), "GET", "/away/302", {}, opts_);
+    auto r = Send(kCtx, {.host = origin_.URL(),
+                         .method = "GET",
+                         .target = "/away/302",
+                         .headers = {{"X-Other", "kept"}},
+                         .options = opts_});
     ASSERT_TRUE(r) << r.error().Message();
     EXPECT_TRUE(origin_.Requests().back().HasHeader(c.header)) << c.header;
     auto landed = other_.Requests().back();
@@ -103,7 +106,11 @@ TEST_F(Redirects, MethodAndBodyFollowTheStatus) {
   };
   const Case cases[] = {{301, "GET "}, {302, "GET "}, {303, "GET "}, {307, "POST payload"}, {308, "POST payload"}};
   for (const auto& c : cases) {
-    auto r = DoRawFull(kCtx, origin_.URL(), "POST", "/away/" + std::to_string(c.code), BodyBytes{"payload"}, opts_);
+    auto r = Send(kCtx, {.host = origin_.URL(),
+                         .method = "POST",
+                         .target = "/away/" + std::to_string(c.code),
+                         .body = BodyBytes{"payload"},
+                         .options = opts_});
     ASSERT_TRUE(r) << c.code << ": " << r.error().Message();
     EXPECT_EQ(r->body, c.want) << c.code;
     auto landed = other_.Requests().back();
@@ -116,14 +123,14 @@ TEST_F(Redirects, KeptToTheOriginNoneLeavesIt) {
   opts_.auth = std::make_shared<BearerAuth>("tok");
   for (int code : {301, 302, 303, 307, 308}) {
     const std::string path = "/away/" + std::to_string(code);
-    auto r = DoRawFull(kCtx, origin_.URL(), "GET", path, {}, opts_);
+    auto r = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = path, .options = opts_});
     ASSERT_FALSE(r) << code;
     EXPECT_EQ(r.error().Message(), "GET " + origin_.URL() + path + ": the server redirected to " + other_.URL() +
                                        "/land, outside the host this session is pinned to");
   }
   EXPECT_EQ(other_.RequestCount(), 0u);
 
-  auto within = DoRawFull(kCtx, origin_.URL(), "GET", "/here/302/go", {}, opts_);
+  auto within = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = "/here/302/go", .options = opts_});
   ASSERT_TRUE(within) << within.error().Message();
   EXPECT_EQ(within->body, "GET ");
   EXPECT_EQ(origin_.Requests().back().Header("Authorization"), "Bearer tok");
@@ -131,21 +138,21 @@ TEST_F(Redirects, KeptToTheOriginNoneLeavesIt) {
 
 TEST_F(Redirects, KeptToTheOriginTheRefusalMasksTheLocationsSecrets) {
   opts_.same_origin_redirects = true;
-  auto r = DoRawFull(kCtx, origin_.URL(), "GET", "/away/signed", {}, opts_);
+  auto r = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = "/away/signed", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "GET " + origin_.URL() + "/away/signed: the server redirected to " + other_.URL() +
                                      "/land?token=***&page=2, outside the host this session is pinned to");
 }
 
 TEST_F(Redirects, AtMostTenAreFollowed) {
-  auto r = DoRawFull(kCtx, origin_.URL(), "GET", "/loop/0", {}, opts_);
+  auto r = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = "/loop/0", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "GET " + origin_.URL() + "/loop/0: stopped after 10 redirects");
   EXPECT_EQ(origin_.RequestCount(), 11u);
 }
 
 TEST_F(Redirects, WithoutLocationTheResponseStands) {
-  auto r = DoRawFull(kCtx, origin_.URL(), "GET", "/nowhere", {}, opts_);
+  auto r = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = "/nowhere", .options = opts_});
   ASSERT_FALSE(r);
   ASSERT_NE(r.error().As<HTTPError>(), nullptr);
   EXPECT_EQ(r.error().As<HTTPError>()->Status(), 302);

@@ -179,7 +179,7 @@ TEST(RetryTransport, AWaitThatWouldEndPastTheDeadlineIsNotTaken) {
   }
 }
 
-// Real exchanges through DoRawFull: one route per scripted sequence of statuses.
+// Real exchanges through Send: one route per scripted sequence of statuses.
 class RetryExchange : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -214,7 +214,7 @@ class RetryExchange : public ::testing::Test {
 };
 
 TEST_F(RetryExchange, GetIsRetriedThreeTimesAndTheLastStatusStands) {
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/503x4", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/503x4", .options = opts_});
   ASSERT_FALSE(r);
   ASSERT_NE(r.error().As<HTTPError>(), nullptr);
   EXPECT_EQ(r.error().As<HTTPError>()->Status(), 503);
@@ -224,7 +224,11 @@ TEST_F(RetryExchange, GetIsRetriedThreeTimesAndTheLastStatusStands) {
 }
 
 TEST_F(RetryExchange, PostIsNotRetriedByDefault) {
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/503x3-then-200", BodyBytes{"{}"}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(),
+                       .method = "POST",
+                       .target = "/503x3-then-200",
+                       .body = BodyBytes{"{}"},
+                       .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().As<HTTPError>()->Status(), 503);
   EXPECT_EQ(server_.RequestCount(), 1u);
@@ -233,7 +237,11 @@ TEST_F(RetryExchange, PostIsNotRetriedByDefault) {
 
 TEST_F(RetryExchange, ExplicitRetriesCoverPost) {
   opts_.retries = 3;
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/503x3-then-200", BodyBytes{"{}"}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(),
+                       .method = "POST",
+                       .target = "/503x3-then-200",
+                       .body = BodyBytes{"{}"},
+                       .options = opts_});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, "attempt 4");
   for (const auto& req : server_.Requests()) EXPECT_EQ(req.body, "{}");
@@ -241,7 +249,7 @@ TEST_F(RetryExchange, ExplicitRetriesCoverPost) {
 
 TEST_F(RetryExchange, NegativeRetriesMeanNoRetryLayer) {
   opts_.retries = -1;
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/503x4", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/503x4", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
@@ -253,7 +261,7 @@ TEST_F(RetryExchange, RetryAfterDecidesTheWait) {
   };
   for (const auto& c : {Case{"/429-7", 7s}, Case{"/429-301", 1s}, Case{"/429-date", 1s}}) {
     rec_.waits.clear();
-    auto r = DoRawFull(kCtx, server_.URL(), "GET", c.path, {}, opts_);
+    auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = c.path, .options = opts_});
     ASSERT_TRUE(r) << c.path << ": " << r.error().Message();
     EXPECT_EQ(rec_.waits, std::vector<std::chrono::nanoseconds>{c.want}) << c.path;
   }
@@ -263,20 +271,23 @@ TEST_F(RetryExchange, DebugLineNamesStatusWaitAndReason) {
   std::ostringstream trace;
   opts_.debug = true;
   opts_.err = &trace;
-  ASSERT_TRUE(DoRawFull(kCtx, server_.URL(), "GET", "/429-7", {}, opts_));
+  ASSERT_TRUE(Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/429-7", .options = opts_}));
   EXPECT_NE(trace.str().find("\n[retry 1/3] 429 Too Many Requests - waiting 7s (Retry-After=7)\n"), std::string::npos)
       << trace.str();
 }
 
 TEST_F(RetryExchange, NotImplementedIsNotRetried) {
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/501", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/501", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().As<HTTPError>()->Status(), 501);
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 
 TEST_F(RetryExchange, ConnectionRefusedIsNotRetried) {
-  auto r = DoRawFull(kCtx, "http://127.0.0.1:" + std::to_string(testing::UnusedPort()), "GET", "/", {}, opts_);
+  auto r = Send(kCtx, {.host = "http://127.0.0.1:" + std::to_string(testing::UnusedPort()),
+                       .method = "GET",
+                       .target = "/",
+                       .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().As<TransportError>()->Kind(), TransportErrorKind::kConnect);
   EXPECT_TRUE(rec_.waits.empty());
@@ -288,7 +299,7 @@ TEST_F(RetryExchange, AWaitPastTheTimeoutReportsTheLastAnswer) {
   opts_.debug = true;
   opts_.err = &trace;
   const auto start = std::chrono::steady_clock::now();
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/429-7", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/429-7", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   EXPECT_EQ(r.error().Message(), "GET " + server_.URL() +

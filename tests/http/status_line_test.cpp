@@ -30,7 +30,7 @@ TEST(StatusLine, ReasonPhraseAsSentOrStandard) {
     o.retries = -1;
     o.debug = true;
     o.err = &trace;
-    auto r = DoRawFull(Context::Background(), server.URL(), "GET", "/", {}, o);
+    auto r = Send(Context::Background(), {.host = server.URL(), .method = "GET", .target = "/", .options = o});
     EXPECT_NE(trace.str().find(c.want), std::string::npos) << c.line << "\n" << trace.str();
     EXPECT_NE(trace.str().find("< Content-Type: text/plain\n"), std::string::npos) << trace.str();
   }
@@ -38,7 +38,8 @@ TEST(StatusLine, ReasonPhraseAsSentOrStandard) {
 
 TEST(StatusLine, InterimResponsesAreSkipped) {
   testing::RawServer server("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nX-A: 1\r\nContent-Length: 4\r\n\r\ndone");
-  auto r = DoRawFull(Context::Background(), server.URL(), "POST", "/", BodyBytes{"{}"}, HostOptions{});
+  auto r =
+      Send(Context::Background(), {.host = server.URL(), .method = "POST", .target = "/", .body = BodyBytes{"{}"}});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->status_code, 201);
   EXPECT_EQ(r->body, "done");
@@ -49,7 +50,7 @@ TEST(StatusLine, ATruncatedBodyIsAReadFailure) {
   testing::RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
   HostOptions o;
   o.retries = -1;
-  auto r = DoRawFull(Context::Background(), server.URL(), "GET", "/", {}, o);
+  auto r = Send(Context::Background(), {.host = server.URL(), .method = "GET", .target = "/", .options = o});
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Message().starts_with("read response: ")) << r.error().Message();
   EXPECT_EQ(r.error().As<TransportError>()->Kind(), TransportErrorKind::kRead);

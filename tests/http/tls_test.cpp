@@ -23,7 +23,7 @@ class TLS : public ::testing::Test {
 
 TEST_F(TLS, SelfSignedCertificateIsRejected) {
   // A bare host name gets https:// in front.
-  auto r = DoRawFull(Context::Background(), server_.Host(), "GET", "/x", {}, opts_);
+  auto r = Send(Context::Background(), {.host = server_.Host(), .method = "GET", .target = "/x", .options = opts_});
   ASSERT_FALSE(r);
   const std::string prefix = "GET " + server_.URL() + "/x: tls: ";
   EXPECT_TRUE(r.error().Message().starts_with(prefix)) << r.error().Message();
@@ -34,7 +34,7 @@ TEST_F(TLS, SelfSignedCertificateIsRejected) {
 
 TEST_F(TLS, InsecureSkipsVerification) {
   opts_.insecure = true;
-  auto r = DoRawFull(Context::Background(), server_.Host(), "GET", "/x", {}, opts_);
+  auto r = Send(Context::Background(), {.host = server_.Host(), .method = "GET", .target = "/x", .options = opts_});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, "secure");
 }
@@ -45,7 +45,7 @@ TEST_F(TLS, ACustomTransportIgnoresInsecure) {
   };
   opts_.insecure = true;
   opts_.transport = std::make_shared<Refusing>();
-  auto r = DoRawFull(Context::Background(), server_.Host(), "GET", "/x", {}, opts_);
+  auto r = Send(Context::Background(), {.host = server_.Host(), .method = "GET", .target = "/x", .options = opts_});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "GET " + server_.URL() + "/x: refused");
 }

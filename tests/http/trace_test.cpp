@@ -96,7 +96,10 @@ TEST(DebugTransport, OneTraceAroundRetriesWithSecretsMasked) {
   o.sleep = [](std::chrono::nanoseconds) {};
   o.auth = std::make_shared<APIKeyAuth>("k", "X-Tenant");
   o.user_agent = "telvio";
-  auto r = DoRawFull(kCtx, "api.example", "GET", "/items?api_key=abc&page=2&refresh_token=&q=a%20b", {}, o);
+  auto r = Send(kCtx, {.host = "api.example",
+                       .method = "GET",
+                       .target = "/items?api_key=abc&page=2&refresh_token=&q=a%20b",
+                       .options = o});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, R"({"token":"t","name":"n"})");
   EXPECT_EQ(normalize(out.str()),
@@ -121,7 +124,7 @@ TEST(DebugTransport, TransportErrorsAreTracedAndReturned) {
   o.debug = true;
   o.err = &out;
   o.auth = std::make_shared<BearerAuth>("secret-token");
-  auto r = DoRawFull(kCtx, url, "GET", "/x", {}, o);
+  auto r = Send(kCtx, {.host = url, .method = "GET", .target = "/x", .options = o});
   ASSERT_FALSE(r);
   const std::string cause = r.error().Cause()->Message();
   EXPECT_EQ(normalize(out.str()), "> GET " + url + "/x\n"
@@ -159,7 +162,8 @@ class TraceExchange : public ::testing::Test {
 
 TEST_F(TraceExchange, JSONBodiesAreMaskedInTheTraceOnly) {
   const std::string sent = R"({"user":"u","password":"hunter2","env_vars":[{"key":"A","value":"1"}]})";
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{sent}, opts_);
+  auto r = Send(
+      kCtx, {.host = server_.URL(), .method = "POST", .target = "/echo", .body = BodyBytes{sent}, .options = opts_});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(r->body, sent);
   const std::string masked = R"({"env_vars":[{"key":"A","value":"***"}],"password":"***","user":"u"})";
@@ -173,14 +177,18 @@ TEST_F(TraceExchange, JSONBodiesAreMaskedInTheTraceOnly) {
 }
 
 TEST_F(TraceExchange, FormBodiesMaskSensitivePairs) {
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", FormValues{{"user", {"a"}}, {"password", {"b"}}}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(),
+                       .method = "POST",
+                       .target = "/echo",
+                       .body = FormValues{{"user", {"a"}}, {"password", {"b"}}},
+                       .options = opts_});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "password=b&user=a");
   EXPECT_NE(out_.str().find("> [body 19 bytes]\npassword=***&user=a\n"), std::string::npos) << out_.str();
 }
 
 TEST_F(TraceExchange, LargeBodiesAreMaskedWholeThenCut) {
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/big", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/big", .options = opts_});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, big_);
   const std::string shown = big_.substr(0, 4096);
@@ -191,7 +199,8 @@ TEST_F(TraceExchange, LargeBodiesAreMaskedWholeThenCut) {
   out_.str("");
   const std::string sent = R"({"a":")" + std::string(1100, 'a') + R"(","note":"api_key=abc","oldPassword":"old-pw",)"
                            R"("refresh_token":"rt-1","secret":{"k":"v"}})";
-  ASSERT_TRUE(DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{sent}, opts_));
+  ASSERT_TRUE(Send(
+      kCtx, {.host = server_.URL(), .method = "POST", .target = "/echo", .body = BodyBytes{sent}, .options = opts_}));
   const std::string trace = out_.str();
   EXPECT_NE(trace.find("> [body at least 1025 bytes, showing first 1024]\n"), std::string::npos) << trace;
   const std::string masked = R"({"a":")" + std::string(1100, 'a') +
@@ -205,7 +214,8 @@ TEST_F(TraceExchange, LargeBodiesAreMaskedWholeThenCut) {
 
 TEST_F(TraceExchange, RequestPeekStopsAt1024Bytes) {
   const std::string body = std::string(2000, 'a');
-  auto r = DoRawFull(kCtx, server_.URL(), "POST", "/echo", BodyBytes{body}, opts_);
+  auto r = Send(
+      kCtx, {.host = server_.URL(), .method = "POST", .target = "/echo", .body = BodyBytes{body}, .options = opts_});
   ASSERT_TRUE(r);
   EXPECT_EQ(server_.Requests().back().body, body);
   EXPECT_NE(out_.str().find("> [body at least 1025 bytes, showing first 1024]\n" + std::string(1024, 'a') + "\n\n"),
@@ -213,7 +223,7 @@ TEST_F(TraceExchange, RequestPeekStopsAt1024Bytes) {
 }
 
 TEST_F(TraceExchange, BinaryBodiesAreNotShown) {
-  auto r = DoRawFull(kCtx, server_.URL(), "GET", "/binary", {}, opts_);
+  auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/binary", .options = opts_});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body.size(), 12u);
   EXPECT_NE(out_.str().find("< Content-Type: application/octet-stream\n"), std::string::npos);

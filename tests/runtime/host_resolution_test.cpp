@@ -125,7 +125,7 @@ TEST_F(HostResolution, RequiredCredentialIsLoaded) {
   e.oauth_refresh_token = "rt";
   e.oauth_expires_at = UnixNow() - 3600;
   store("api.example", e);
-  auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, "", true);
+  auto loaded = LoadHost(*tree_.leaf, "", {.required = true, .refresh = true});
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(loaded->host, "api.example");
   auto* b = dynamic_cast<const http::BearerAuth*>(loaded->options.auth.get());
@@ -135,8 +135,29 @@ TEST_F(HostResolution, RequiredCredentialIsLoaded) {
   EXPECT_FALSE(loaded->options.refresh_auth);  // no refresh path in this manifest
 }
 
+TEST_F(HostResolution, TheOnlyStoredHostComesWithItsCredential) {
+  store("only.example", bearer("stored"));
+  auto loaded = LoadHost(*tree_.leaf, "", {.required = true, .refresh = true});
+  ASSERT_TRUE(loaded) << loaded.error().Message();
+  EXPECT_EQ(loaded->host, "only.example");
+  EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "stored");
+}
+
+TEST_F(HostResolution, TheRunSuppliesStreamsDebugAndUserAgent) {
+  tree_.context->options.debug = true;
+  tree_.context->err_fd = 2;
+  tree_.context->same_origin_redirects = true;
+  auto loaded = LoadHost(*tree_.leaf, "h.example", {.required = false, .refresh = true});
+  ASSERT_TRUE(loaded) << loaded.error().Message();
+  EXPECT_TRUE(loaded->options.debug);
+  EXPECT_EQ(loaded->options.err, &tree_.leaf->Err());
+  EXPECT_EQ(loaded->options.err_fd, 2);
+  EXPECT_EQ(loaded->options.user_agent, "telvio");
+  EXPECT_TRUE(loaded->options.same_origin_redirects);
+}
+
 TEST_F(HostResolution, MissingEntryIsAGeneralError) {
-  auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, "localhost:8080", true);
+  auto loaded = LoadHost(*tree_.leaf, "localhost:8080", {.required = true, .refresh = true});
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().Message(),
             "not authenticated to localhost:8080 (run: telvio auth login --hostname localhost:8080)");
@@ -156,7 +177,7 @@ TEST_F(HostResolution, InsecureComesFromTheEntryOrTheFlag) {
     e.insecure = c.stored;
     store("h.example", e);
     tree_.insecure = c.flag;
-    auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
+    auto loaded = LoadHost(*tree_.leaf, "h.example", {.required = true, .refresh = true});
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->options.insecure, c.want) << c.stored << c.flag;
   }
@@ -166,12 +187,12 @@ TEST_F(HostResolution, UnknownAuthTypeFailsOnlyWhenRequired) {
   config::HostEntry e = bearer("t");
   e.auth_type = "oauth";
   store("h.example", e);
-  auto required = loadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
+  auto required = LoadHost(*tree_.leaf, "h.example", {.required = true, .refresh = true});
   ASSERT_FALSE(required);
   EXPECT_EQ(required.error().Message(), "unknown auth type: \"oauth\"");
 
   tree_.insecure = true;
-  auto optional = tryLoadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
+  auto optional = LoadHost(*tree_.leaf, "h.example", {.required = false, .refresh = true});
   ASSERT_TRUE(optional);
   EXPECT_EQ(optional->host, "h.example");
   EXPECT_EQ(optional->options.auth, nullptr);
@@ -180,16 +201,16 @@ TEST_F(HostResolution, UnknownAuthTypeFailsOnlyWhenRequired) {
 
 TEST_F(HostResolution, PublicOperationWithoutEntryOrFile) {
   tree_.insecure = true;
-  auto no_entry = tryLoadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
+  auto no_entry = LoadHost(*tree_.leaf, "h.example", {.required = false, .refresh = true});
   ASSERT_TRUE(no_entry);
   EXPECT_EQ(no_entry->options.auth, nullptr);
   EXPECT_TRUE(no_entry->options.insecure);
 
   testing::WriteFile(dir_.Join("hosts.yml"), "[unclosed\n");
-  auto bad_file = tryLoadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
+  auto bad_file = LoadHost(*tree_.leaf, "h.example", {.required = false, .refresh = true});
   ASSERT_TRUE(bad_file);
   EXPECT_FALSE(bad_file->options.insecure);
-  auto required = loadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
+  auto required = LoadHost(*tree_.leaf, "h.example", {.required = true, .refresh = true});
   ASSERT_FALSE(required);
   EXPECT_TRUE(required.error().Message().starts_with("parse " + dir_.Join("hosts.yml") + ": "))
       << required.error().Message();
@@ -197,7 +218,7 @@ TEST_F(HostResolution, PublicOperationWithoutEntryOrFile) {
 
 TEST_F(HostResolution, PublicOperationCarriesTheStoredCredential) {
   store("h.example", bearer("pub"));
-  auto loaded = tryLoadHostOptionsMaybeRefresh(*tree_.leaf, "h.example", true);
+  auto loaded = LoadHost(*tree_.leaf, "h.example", {.required = false, .refresh = true});
   ASSERT_TRUE(loaded);
   auto* b = dynamic_cast<const http::BearerAuth*>(loaded->options.auth.get());
   ASSERT_NE(b, nullptr);
@@ -231,7 +252,7 @@ class HostRefresh : public HostResolution {
 
 TEST_F(HostRefresh, ExpiringTokenIsRefreshedBeforeUse) {
   store(host_, expiring(30));
-  auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, host_, true);
+  auto loaded = LoadHost(*tree_.leaf, host_, {.required = true, .refresh = true});
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(refreshes(), 1u);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "new-token");
@@ -243,7 +264,7 @@ TEST_F(HostRefresh, ExpiringTokenIsRefreshedBeforeUse) {
 
 TEST_F(HostRefresh, DryRunNeitherRefreshesNorInstallsTheCallback) {
   store(host_, expiring(-10));
-  auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, host_, false);
+  auto loaded = LoadHost(*tree_.leaf, host_, {.required = true, .refresh = false});
   ASSERT_TRUE(loaded);
   EXPECT_EQ(refreshes(), 0u);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "old-token");
@@ -254,10 +275,10 @@ TEST_F(HostRefresh, DryRunNeitherRefreshesNorInstallsTheCallback) {
 TEST_F(HostRefresh, FailedRefreshStopsRequiredButNotPublicOperations) {
   refresh_status_ = 400;
   store(host_, expiring(5));
-  auto required = loadHostOptionsMaybeRefresh(*tree_.leaf, host_, true);
+  auto required = LoadHost(*tree_.leaf, host_, {.required = true, .refresh = true});
   ASSERT_FALSE(required);
   EXPECT_NE(required.error().As<http::HTTPError>(), nullptr);
-  auto optional = tryLoadHostOptionsMaybeRefresh(*tree_.leaf, host_, true);
+  auto optional = LoadHost(*tree_.leaf, host_, {.required = false, .refresh = true});
   ASSERT_TRUE(optional);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*optional->options.auth).Token(), "old-token");
 }
@@ -265,7 +286,7 @@ TEST_F(HostRefresh, FailedRefreshStopsRequiredButNotPublicOperations) {
 TEST_F(HostRefresh, CallbackAdoptsATokenStoredByAnotherProcess) {
   config::HostEntry e = expiring(3600);
   store(host_, e);
-  auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, host_, true);
+  auto loaded = LoadHost(*tree_.leaf, host_, {.required = true, .refresh = true});
   ASSERT_TRUE(loaded);
   ASSERT_TRUE(loaded->options.refresh_auth);
 
@@ -302,9 +323,10 @@ TEST_F(HostRefresh, A401IsRetriedWithTheRefreshedToken) {
   });
   api.Start();
   store(api.URL(), expiring(3600));
-  auto loaded = loadHostOptionsMaybeRefresh(*tree_.leaf, api.URL(), true);
+  auto loaded = LoadHost(*tree_.leaf, api.URL(), {.required = true, .refresh = true});
   ASSERT_TRUE(loaded);
-  auto r = http::DoRaw(http::Context::Background(), loaded->host, "GET", "/x", {}, loaded->options);
+  auto r = http::Send(http::Context::Background(),
+                      {.host = loaded->host, .method = "GET", .target = "/x", .options = loaded->options});
   ASSERT_TRUE(r) << r.error().Message();
   EXPECT_EQ(api.RequestCount(), 3u);  // 401, refresh, retry
   EXPECT_EQ(config::LoadHosts(cli())->Get(api.URL())->oauth_expires_at, 0);

@@ -36,11 +36,13 @@ class PaginateTest : public ::testing::Test {
  protected:
   base::Result<std::string> paginate(const std::string& method, const std::string& target, const http::RequestPayload& body,
                                      const std::string& list_path, int max_pages, const operation::PaginationHint& hint) {
-    return PaginateAll(kCtx, request(method, target, body, list_path, max_pages, hint), options_, PaginateHooks{&sink_});
+    return PaginateAll(kCtx, first(method, target, body), paging(list_path, max_pages, hint), PaginateHooks{&sink_});
   }
-  PagedRequest request(const std::string& method, const std::string& target, const http::RequestPayload& body,
-                       const std::string& list_path, int max_pages, const operation::PaginationHint& hint) const {
-    return {"things list", server_.URL(), method, target, body, list_path, max_pages, hint};
+  http::Exchange first(const std::string& method, const std::string& target, const http::RequestPayload& body) const {
+    return {.host = server_.URL(), .method = method, .target = target, .body = body, .options = options_};
+  }
+  static Paging paging(const std::string& list_path, int max_pages, const operation::PaginationHint& hint) {
+    return {"things list", list_path, max_pages, hint};
   }
   std::vector<std::string> targets() const {
     std::vector<std::string> out;
@@ -161,7 +163,7 @@ TEST_F(PaginateTest, ItemsPastTheMemoryBudgetStopPagingWithAnError) {
     const size_t before = server_.RequestCount();
     PaginateHooks hooks{&sink_};
     hooks.memory_budget = c.budget;
-    auto merged = PaginateAll(kCtx, request("GET", "/items", {}, "", 0, kOffset), options_, hooks);
+    auto merged = PaginateAll(kCtx, first("GET", "/items", {}), paging("", 0, kOffset), hooks);
     ASSERT_FALSE(merged) << c.budget;
     EXPECT_EQ(merged.error().Message(), c.want);
     EXPECT_EQ(server_.RequestCount() - before, c.want_requests) << c.budget;

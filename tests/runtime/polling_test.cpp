@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "http/host_name.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
 #include "support/test_server.h"
@@ -40,7 +41,8 @@ class PollTest : public ::testing::Test {
   }
 
   base::Result<std::string> poll(const std::string& location) {
-    return PollUntilDone(kCtx, server_.URL(), server_.URL() + "/api/v1/start", location, options_, settings_);
+    return PollUntilDone(kCtx, {.host = server_.URL(), .options = options_}, server_.URL() + "/api/v1/start", location,
+                         settings_);
   }
   std::vector<std::string> targets() const {
     std::vector<std::string> out;
@@ -174,7 +176,7 @@ TEST(PollUntilDone, LocationsResolveAgainstTheRequestAndStayOnTheOrigin) {
   for (const Case& c : cases) {
     http::HostOptions options;
     options.auth = std::make_shared<http::BearerAuth>("secret-token");
-    auto body = PollUntilDone(kCtx, c.host, c.from, c.location, options);
+    auto body = PollUntilDone(kCtx, {.host = c.host, .options = options}, c.from, c.location);
     const auto requests = server.Requests();
     if (c.want_target.empty()) {
       ASSERT_FALSE(body) << c.location;
@@ -225,7 +227,8 @@ TEST(PollUntilDone, DefaultPortsCountAsWritten) {
     http::HostOptions options;
     options.transport = transport;
     auto base = http::BaseURL(c.host);
-    auto body = PollUntilDone(kCtx, c.host, (base ? *base : std::string()) + "/start", c.location, options);
+    auto body = PollUntilDone(kCtx, {.host = c.host, .options = options}, (base ? *base : std::string()) + "/start",
+                              c.location);
     if (c.want_url == nullptr) {
       ASSERT_FALSE(body) << c.host << " " << c.location;
       EXPECT_EQ(body.error().Message(), std::string("cross-host polling location \"") + c.location + "\"");
@@ -262,7 +265,8 @@ TEST(PollUntilDone, UnreadableLocationsAndHosts) {
     http::HostOptions options;
     options.transport = transport;
     auto base = http::BaseURL(c.host);
-    auto body = PollUntilDone(kCtx, c.host, (base ? *base : std::string()) + "/start", c.location, options);
+    auto body = PollUntilDone(kCtx, {.host = c.host, .options = options}, (base ? *base : std::string()) + "/start",
+                              c.location);
     ASSERT_FALSE(body) << c.location;
     EXPECT_EQ(body.error().Message(), c.want);
     EXPECT_TRUE(transport->urls.empty());
@@ -324,7 +328,8 @@ TEST_F(PollTest, CancellationDuringAWaitEndsThePolling) {
   serve("/ops/1", 5);
   server_.Start();
 
-  auto body = PollUntilDone(ctx, server_.URL(), server_.URL() + "/", "/ops/1", options_, settings_);
+  auto body =
+      PollUntilDone(ctx, {.host = server_.URL(), .options = options_}, server_.URL() + "/", "/ops/1", settings_);
   ASSERT_FALSE(body);
   EXPECT_TRUE(body.error().Is(http::ErrCanceled())) << body.error().Message();
   EXPECT_EQ(body.error().Message(), "canceled") << "the context's own error, not a failed next poll";
@@ -345,7 +350,8 @@ TEST_F(PollTest, WithoutASleepHookTheWaitWatchesTheContext) {
   });
 
   const auto start = std::chrono::steady_clock::now();
-  auto body = PollUntilDone(ctx, server_.URL(), server_.URL() + "/", "/ops/1", options_, settings_);
+  auto body =
+      PollUntilDone(ctx, {.host = server_.URL(), .options = options_}, server_.URL() + "/", "/ops/1", settings_);
   canceller.join();
   ASSERT_FALSE(body);
   EXPECT_EQ(body.error().Message(), "canceled");

@@ -37,7 +37,8 @@ struct RecordedRequest {
 ///     res.set_content("{}", "application/json");
 ///   });
 ///   server.Start();
-///   ... DoRawFull(ctx, server.Host(), "GET", "/x", {}, opts) ... (use server.URL() for http://)
+///   ... Send(ctx, {.host = server.Host(), .method = "GET", .target = "/x", .options = opts}) ...
+///   (use server.URL() for http://)
 class TestServer {
  public:
   /// A plain HTTP server.
