@@ -65,7 +65,8 @@ void addControlFlags(operation::OperationCommand& cmd) {
   if (spec.output.pagination) {
     const std::string all = controlFlagName(cmd, "all");
     flags.Bool(all, "", false, "fetch all pages", &c.all);
-    flags.Int(controlFlagName(cmd, "max-pages"), "", 100, "maximum pages to fetch with --" + all, &c.max_pages);
+    flags.Int(controlFlagName(cmd, "max-pages"), "", operation::kDefaultMaxPages,
+              "maximum pages to fetch with --" + all, &c.max_pages);
   }
   const std::string& m = spec.method;
   if (m == "POST" || m == "PUT" || m == "DELETE" || m == "PATCH") {
