@@ -4,7 +4,7 @@
 #include "quarn/catalog_commands.h"
 #include "quarn/meta_command.h"
 #include "quarn/search_command.h"
-#include "quarn/update_command.h"
+#include "quarn/update/command.h"
 #include "quarn/version.h"
 #include "runtime/global_flags.h"
 #include "runtime/run_context.h"
@@ -50,7 +50,7 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const config::Manifest> man
   root->AddCommand(std::move(login));
   root->AddCommand(NewCommandsCommand(manifest));
   root->AddCommand(NewSearchCommand(manifest));
-  if (m.update.github) root->AddCommand(NewUpdateCommand(manifest));
+  if (m.update.github) root->AddCommand(update::NewUpdateCommand(manifest));
   root->AddCommand(NewMetaCommand(manifest));
   return root;
 }

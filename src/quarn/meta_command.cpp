@@ -3,7 +3,8 @@
 #include "base/text.h"
 #include "cli/args.h"
 #include "cli/completion.h"
-#include "quarn/verify.h"
+#include "quarn/app.h"
+#include "quarn/verify/command.h"
 #include "quarn/version.h"
 
 namespace quarn {
@@ -29,7 +30,7 @@ std::unique_ptr<cli::Command> NewMetaCommand(std::shared_ptr<const config::Manif
     return {};
   };
   meta->AddCommand(std::move(version));
-  meta->AddCommand(NewVerifyCommand(manifest));
+  meta->AddCommand(verify::NewVerifyCommand(manifest, [](auto m) { return NewApp(std::move(m)); }));
 
   cli::AddCompletionCommand(*meta);
   rewriteLongHelp(*meta, manifest->cli.name);
