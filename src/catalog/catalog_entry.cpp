@@ -11,7 +11,7 @@ CatalogFlag catalogFlag(const operation::ParamSpec& p) {
   CatalogFlag f;
   f.name = p.name;
   f.flag = p.flag;
-  f.location = p.in;
+  f.location = operation::ParamLocationName(p.in);
   f.type = p.value_type;
   f.required = p.required;
   f.default_ = p.default_;

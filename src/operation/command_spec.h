@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "operation/param_location.h"
+
 namespace quarn::operation {
 
 /// A reduced JSON-schema node of a request body.
@@ -23,7 +25,7 @@ struct SchemaSpec {
 struct ParamSpec {
   std::string name;
   std::string flag;
-  std::string in;          // "path", "query", "header", "formData", "variable"; else query
+  ParamLocation in = ParamLocation::kQuery;
   std::string value_type;  // "string", "bool", "int64", "float64", "[]string", ...; else string
   std::string help;
   bool required = false;

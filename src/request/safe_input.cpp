@@ -65,7 +65,7 @@ base::Status resolveSafeInputFlags(const cli::Command& cmd, const std::vector<op
 base::Status validateRequiredSafeParams(const cli::Command& cmd, const std::vector<operation::ParamSpec>& params, bool has_body) {
   for (const operation::ParamSpec& p : params) {
     if (!p.required || !p.default_.empty() || !operation::isSensitiveStringParam(p)) continue;
-    if (p.in == "variable" && has_body) continue;
+    if (p.in == operation::ParamLocation::kVariable && has_body) continue;
     if (!flagChangedOrDefault(cmd, p)) return Fail("required flag(s) " + base::Quote(p.flag) + " not set");
   }
   return {};

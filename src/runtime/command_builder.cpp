@@ -97,7 +97,7 @@ void bindParamFlag(cli::Command& cmd, operation::ValueTable& values, bool has_bo
   cli::FlagSet& flags = cmd.Flags();
   const bool sensitive = operation::isSensitiveStringParam(p);
   cli::Flag* flag = nullptr;
-  if (p.in == "path") {
+  if (p.in == operation::ParamLocation::kPath) {
     flag = &flags.Add(p.flag, "", p.help, cli::NewStringValue(&values.Add<std::string>(p.name, p.default_)));
     request::addSafeInputFlags(cmd, p);
     if (p.default_.empty() && !sensitive) flag->required = true;
@@ -123,7 +123,9 @@ void bindParamFlag(cli::Command& cmd, operation::ValueTable& values, bool has_bo
       flag = &flags.Add(p.flag, "", p.help, cli::NewStringValue(&values.Add<std::string>(p.name, p.default_)));
       request::addSafeInputFlags(cmd, p);
     }
-    if (p.required && p.default_.empty() && !sensitive && !(p.in == "variable" && has_body)) flag->required = true;
+    // A body field may come from the body file as well as from its flag.
+    const bool body_field = p.in == operation::ParamLocation::kVariable && has_body;
+    if (p.required && p.default_.empty() && !sensitive && !body_field) flag->required = true;
   }
   if (p.deprecated) flag->deprecated = "this flag is deprecated";
   if (!p.enum_.empty()) {

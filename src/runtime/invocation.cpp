@@ -58,10 +58,27 @@ void placeQuery(request::QueryValues& query, const operation::ParamSpec& p, cons
   query[p.name] = {operationStringValue(v)};
 }
 
+// The path parameter's value, escaped, in place of its placeholder in `target`.
+base::Status placePath(std::string& target, const InvocationInputs& in, const operation::ParamSpec& p) {
+  auto value = operationValue(in, p);
+  if (!value) return Fail(value.error());
+  if (!*value) return {};
+  const std::string text = operationStringValue(*value);
+  // Escaping leaves dots alone, and a dot segment would name another resource.
+  if (text == "." || text == "..") {
+    return Fail("invalid value " + Quote(text) + " for --" + p.flag + ": a path segment cannot be \".\" or \"..\"");
+  }
+  const std::string placeholder = "{" + p.name + "}";
+  if (size_t at = target.find(placeholder); at != std::string::npos) {
+    target.replace(at, placeholder.size(), base::EscapePathSegment(text));
+  }
+  return {};
+}
+
 base::Status checkRequiredBodyFields(const operation::CommandSpec& spec, const request::RequestBodyValue& body) {
   std::vector<const operation::ParamSpec*> required;
   for (const operation::ParamSpec& p : spec.params) {
-    if (p.in == "variable" && p.required && p.default_.empty()) required.push_back(&p);
+    if (p.in == operation::ParamLocation::kVariable && p.required && p.default_.empty()) required.push_back(&p);
   }
   if (required.empty()) return {};
   const auto* raw = std::get_if<http::BodyBytes>(&body);
@@ -115,7 +132,7 @@ base::Result<http::Exchange> resolveOperationRequest(const InvocationInputs& in,
   const operation::CommandSpec& spec = *inv.spec;
   const bool has_body = spec.request_body.has_value();
   for (const operation::ParamSpec& p : spec.params) {
-    if (!p.required || !p.default_.empty() || (p.in == "variable" && has_body)) continue;
+    if (!p.required || !p.default_.empty() || (p.in == operation::ParamLocation::kVariable && has_body)) continue;
     if (!supplied(in, p)) return Fail("required param " + Quote(p.name) + " missing");
   }
   for (const operation::ParamSpec& p : spec.params) {
@@ -134,29 +151,27 @@ base::Result<http::Exchange> resolveOperationRequest(const InvocationInputs& in,
   http::FormValues form;
   std::map<std::string, operation::ParamValue> variables;
   for (const operation::ParamSpec& p : spec.params) {
-    if (p.in == "path") {
-      auto value = operationValue(in, p);
-      if (!value) return Fail(value.error());
-      if (!*value) continue;
-      const std::string text = operationStringValue(*value);
-      // Escaping leaves dots alone, and a dot segment would name another resource.
-      if (text == "." || text == "..") {
-        return Fail("invalid value " + Quote(text) + " for --" + p.flag + ": a path segment cannot be \".\" or \"..\"");
-      }
-      const std::string placeholder = "{" + p.name + "}";
-      if (size_t at = target.find(placeholder); at != std::string::npos) {
-        target.replace(at, placeholder.size(), base::EscapePathSegment(text));
-      }
+    if (p.in == operation::ParamLocation::kPath) {
+      QUARN_TRY(placePath(target, in, p));
       continue;
     }
     if (!supplied(in, p)) continue;
     auto value = operationValue(in, p);
     if (!value) return Fail(value.error());
     if (!*value) continue;
-    if (p.in == "header") headers[p.name] = operationStringValue(*value);
-    else if (p.in == "formData") form[p.name] = {operationStringValue(*value)};
-    else if (p.in == "variable") variables[p.name] = **value;
-    else placeQuery(query, p, **value);
+    switch (p.in) {
+      case operation::ParamLocation::kHeader:
+        headers[p.name] = operationStringValue(*value);
+        break;
+      case operation::ParamLocation::kFormData:
+        form[p.name] = {operationStringValue(*value)};
+        break;
+      case operation::ParamLocation::kVariable:
+        variables[p.name] = **value;
+        break;
+      default:
+        placeQuery(query, p, **value);
+    }
   }
   if (!query.empty()) target += "?" + request::encodeQuery(query);
 

@@ -10,6 +10,7 @@
 #include "base/json_reformat.h"
 #include "base/json_text.h"
 #include "base/value_path.h"
+#include "operation/paging_strategy.h"
 #include "request/url_query.h"
 #include "runtime/progress.h"
 
@@ -104,37 +105,41 @@ struct Position {
 // request's target: false to stop.
 base::Result<bool> advance(const Paging& paging, std::string_view target, std::string_view page, Position& at) {
   const operation::PaginationHint& hint = paging.hint;
-  if (hint.strategy == "offset") {
-    const int64_t first = queryNumber(target, hint.token_param, 0);
-    at.next.target = setQueryParam(target, hint.token_param, std::to_string(first + static_cast<int64_t>(at.items)));
-    return true;
-  }
-  if (hint.strategy == "page") {
-    const int64_t first = queryNumber(target, hint.token_param, 1);
-    at.next.target = setQueryParam(target, hint.token_param, std::to_string(first + at.pages));
-    return true;
-  }
-  if (hint.strategy == "cursor") {
-    std::string token = stringAt(page, hint.token_field);
-    if (token.empty()) return false;
-    if (hint.token_param.empty()) {
-      return cannotPage(paging, "its answer names a next page (" + hint.token_field +
-                                    ") but the operation has no parameter to ask for it");
+  switch (operation::ParsePagingStrategy(hint.strategy)) {
+    case operation::PagingStrategy::kOffset: {
+      const int64_t first = queryNumber(target, hint.token_param, 0);
+      at.next.target = setQueryParam(target, hint.token_param, std::to_string(first + static_cast<int64_t>(at.items)));
+      return true;
     }
-    at.next.target = setQueryParam(target, hint.token_param, token);
-    return true;
-  }
-  if (hint.strategy == "body-cursor") {
-    // "x.endCursor" names the cursor of a pair whose flag sits beside it at "x.hasNextPage".
-    std::string_view base = hint.token_field;
-    if (base.ends_with(kEndCursor)) base.remove_suffix(kEndCursor.size());
-    if (boolAt(page, std::string(base) + ".hasNextPage") == false) return false;
-    std::string token = stringAt(page, hint.token_field);
-    if (token.empty()) return false;
-    auto body = setBodyParam(at.next.body, hint.token_param, token);
-    if (!body) return Fail(body.error());
-    at.next.body = http::BodyBytes{std::move(*body)};
-    return true;
+    case operation::PagingStrategy::kPage: {
+      const int64_t first = queryNumber(target, hint.token_param, 1);
+      at.next.target = setQueryParam(target, hint.token_param, std::to_string(first + at.pages));
+      return true;
+    }
+    case operation::PagingStrategy::kCursor: {
+      std::string token = stringAt(page, hint.token_field);
+      if (token.empty()) return false;
+      if (hint.token_param.empty()) {
+        return cannotPage(paging, "its answer names a next page (" + hint.token_field +
+                                      ") but the operation has no parameter to ask for it");
+      }
+      at.next.target = setQueryParam(target, hint.token_param, token);
+      return true;
+    }
+    case operation::PagingStrategy::kBodyCursor: {
+      // "x.endCursor" names the cursor of a pair whose flag sits beside it at "x.hasNextPage".
+      std::string_view base = hint.token_field;
+      if (base.ends_with(kEndCursor)) base.remove_suffix(kEndCursor.size());
+      if (boolAt(page, std::string(base) + ".hasNextPage") == false) return false;
+      std::string token = stringAt(page, hint.token_field);
+      if (token.empty()) return false;
+      auto body = setBodyParam(at.next.body, hint.token_param, token);
+      if (!body) return Fail(body.error());
+      at.next.body = http::BodyBytes{std::move(*body)};
+      return true;
+    }
+    case operation::PagingStrategy::kUnknown:
+      break;
   }
   return false;
 }
@@ -142,7 +147,7 @@ base::Result<bool> advance(const Paging& paging, std::string_view target, std::s
 // A cursor list whose first page is as long as the limit asked for, yet names no next page,
 // may go on: a server that leaves the token out says nothing either way.
 std::string fullFirstPageNote(const operation::PaginationHint& hint, std::string_view target, size_t items) {
-  if (hint.strategy != "cursor") return "";
+  if (operation::ParsePagingStrategy(hint.strategy) != operation::PagingStrategy::kCursor) return "";
   const int64_t limit = queryNumber(target, hint.limit_param, 0);
   if (limit <= 0 || items != static_cast<size_t>(limit)) return "";
   const std::string asked = hint.limit_param + "=" + std::to_string(limit);

@@ -43,10 +43,14 @@ base::Result<std::string> shortcutName(const std::string& use, const std::string
 base::Status validateShortcutParamValue(const std::string& value, const operation::ParamSpec& p) {
   const std::string& t = p.value_type;
   if (t.starts_with("[]")) return Fail("repeated params are not supported");
-  if ((p.in == "path" || p.in == "header") && !t.empty() && t != "string") {
-    return Fail("type " + t + " is not supported for " + p.in + " params");
+  const auto unsupported = [&] {
+    return Fail("type " + t + " is not supported for " + std::string(operation::ParamLocationName(p.in)) + " params");
+  };
+  using operation::ParamLocation;
+  if ((p.in == ParamLocation::kPath || p.in == ParamLocation::kHeader) && !t.empty() && t != "string") {
+    return unsupported();
   }
-  if (t == "float64" && p.in != "variable") return Fail("type " + t + " is not supported for " + p.in + " params");
+  if (t == "float64" && p.in != ParamLocation::kVariable) return unsupported();
   if (t == "bool" && value != "true" && value != "false") return Fail("must be true or false");
   if (t == "int64") {
     if (auto v = cli::ParseInt64(value); !v) return Fail(Quote(value) + " is " + v.error().Message());

@@ -29,7 +29,7 @@ operation::ParamSpec param(std::string name, std::string type, std::string forma
   operation::ParamSpec p;
   p.flag = name;
   p.name = std::move(name);
-  p.in = "query";
+  p.in = operation::ParamLocation::kQuery;
   p.value_type = std::move(type);
   p.format = std::move(format);
   return p;
@@ -102,7 +102,7 @@ TEST(CatalogEntry, FlagsCopyTheParametersInOrder) {
   operation::CommandSpec s = bare();
   operation::ParamSpec id = param("org_id", "int64");
   id.flag = "org-id";
-  id.in = "path";
+  id.in = operation::ParamLocation::kPath;
   id.required = true;
   id.help = "org";
   operation::ParamSpec state = param("state", "string");
@@ -110,13 +110,13 @@ TEST(CatalogEntry, FlagsCopyTheParametersInOrder) {
   state.default_ = "open";
   state.deprecated = true;
   operation::ParamSpec odd = param("c", "");
-  odd.in = "cookie";
+  odd.in = operation::ParamLocation::kFormData;
   s.params = {id, state, odd};
   const std::string text = compact(catalogCommand("mod", s));
   EXPECT_NE(text.find(R"("flags":[{"name":"org_id","flag":"org-id","location":"path","type":"int64",)"
                       R"("required":true,"deprecated":false,"help":"org"},{"name":"state","flag":"state",)"
                       R"("location":"query","type":"string","required":false,"default":"open",)"
-                      R"("enum":["open","closed"],"deprecated":true},{"name":"c","flag":"c","location":"cookie",)"
+                      R"("enum":["open","closed"],"deprecated":true},{"name":"c","flag":"c","location":"formData",)"
                       R"("type":"","required":false,"deprecated":false}])"),
             std::string::npos)
       << text;

@@ -5,6 +5,7 @@
 namespace telvio::gen {
 namespace {
 
+using quarn::operation::ParamLocation;
 using quarn::operation::ParamSpec;
 
 TEST(KebabCaseTest, FollowsTheNamingRule) {
@@ -36,14 +37,16 @@ TEST(ParamHelpTest, AppendsLocationRequiredFormatAndEnum) {
     const char* want;
   };
   const Case cases[] = {
-      {{.name = "keyId", .in = "path", .required = true}, "keyId", "keyId (path, required)"},
-      {{.name = "limit", .in = "query"}, "limit", "limit (query)"},
-      {{.name = "startUnixMilli", .in = "query", .format = "int64"}, "startUnixMilli", "startUnixMilli (query, int64)"},
-      {{.name = "start", .in = "query", .required = true, .format = "int64"},
+      {{.name = "keyId", .in = ParamLocation::kPath, .required = true}, "keyId", "keyId (path, required)"},
+      {{.name = "limit", .in = ParamLocation::kQuery}, "limit", "limit (query)"},
+      {{.name = "startUnixMilli", .in = ParamLocation::kQuery, .format = "int64"},
+       "startUnixMilli",
+       "startUnixMilli (query, int64)"},
+      {{.name = "start", .in = ParamLocation::kQuery, .required = true, .format = "int64"},
        "start",
        "start (query, required, int64)"},
       // The default is deliberately not mentioned.
-      {{.name = "format", .in = "query", .default_ = "csv", .enum_ = {"csv", "jsonl"}},
+      {{.name = "format", .in = ParamLocation::kQuery, .default_ = "csv", .enum_ = {"csv", "jsonl"}},
        "The output format for the export.",
        "The output format for the export. (query, one of: csv|jsonl)"},
   };

@@ -372,6 +372,24 @@ TEST(ReaderListsTest, ListPathsAndPagingMembersFollowTheSchemaUnlessTheDocumentS
   }
 }
 
+// A location the runtime has no place for is sent in the query string, and says so.
+TEST(ReaderLocationsTest, EachParameterGetsItsPlace) {
+  auto r = ReadOpenAPI(YAML::Load(R"(paths: {'/a/{id}': {get: {operationId: A, tags: [x], parameters: [
+      {name: id, in: path, required: true}, {name: X-Trace, in: header}, {name: q, in: query},
+      {name: session, in: cookie}]}}})"));
+  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_EQ(r->operations.size(), 1u);
+  const auto& params = r->operations[0].spec.params;
+  ASSERT_EQ(params.size(), 4u);
+  using quarn::operation::ParamLocation;
+  EXPECT_EQ(params[0].in, ParamLocation::kPath);
+  EXPECT_EQ(params[1].in, ParamLocation::kHeader);
+  EXPECT_EQ(params[1].help, "X-Trace (header)");
+  EXPECT_EQ(params[2].in, ParamLocation::kQuery);
+  EXPECT_EQ(params[3].in, ParamLocation::kQuery);
+  EXPECT_EQ(params[3].help, "session (query)");
+}
+
 TEST(ReaderErrorsTest, RejectsBrokenDocuments) {
   struct Case {
     const char* name;

@@ -112,10 +112,10 @@ TEST(TableTest, ParameterCounts) {
   auto params = countBy([](const quarn::operation::CommandSpec& s, auto& m) {
     for (const auto& p : s.params) {
       ++m["all"];
-      ++m["in:" + p.in];
+      ++m["in:" + std::string(quarn::operation::ParamLocationName(p.in))];
       ++m["type:" + p.value_type];
       if (!p.format.empty()) ++m["format:" + p.format];
-      if (p.required) ++m["required:" + p.in];
+      if (p.required) ++m["required:" + std::string(quarn::operation::ParamLocationName(p.in))];
       if (!p.help.starts_with(p.name + " (")) ++m["described"];
       if (!p.enum_.empty() || !p.default_.empty()) ++m["enum or default"];
       if (p.deprecated) ++m["deprecated"];
@@ -144,7 +144,7 @@ TEST(TableTest, ParametersFollowTheDocumentsOrder) {
     bool seenPath = false, queryAfterPath = false;
     for (const auto& p : s.params) {
       EXPECT_EQ(p.flag, gen::KebabCase(p.name));
-      if (p.in == "path") {
+      if (p.in == quarn::operation::ParamLocation::kPath) {
         pathParams.push_back(p.name);
         seenPath = true;
       } else if (seenPath) {
@@ -164,7 +164,7 @@ TEST(TableTest, TheExportFormatIsTheOnlyEnumeratedParameter) {
   const auto& p = s.params[0];
   EXPECT_EQ(p.name, "format");
   EXPECT_EQ(p.flag, "format");
-  EXPECT_EQ(p.in, "query");
+  EXPECT_EQ(p.in, quarn::operation::ParamLocation::kQuery);
   EXPECT_EQ(p.value_type, "string");
   EXPECT_FALSE(p.required);
   EXPECT_EQ(p.default_, "csv");

@@ -28,7 +28,7 @@ TEST(SensitiveParam, NamesFlagsAndFormats) {
     ParamSpec p;
     p.name = c.name;
     p.flag = c.flag;
-    p.in = "query";
+    p.in = ParamLocation::kQuery;
     p.value_type = c.type;
     p.format = c.format;
     EXPECT_EQ(isSensitiveStringParam(p), c.sensitive) << c.name << " " << c.flag;

@@ -161,7 +161,7 @@ TEST(CommandsCommand, SmallModuleWithHiddenAliasesAndShortcuts) {
   table[0].short_ = "Compare a < b & c";
   table[1].shortcuts = {{"ga", {}}};
   table[2].hidden = true;
-  table[2].params = {{.name = "id", .flag = "id", .in = "path", .value_type = "string"}};
+  table[2].params = {{.name = "id", .flag = "id", .in = operation::ParamLocation::kPath, .value_type = "string"}};
 
   auto r = runWith(table, {"commands"});
   EXPECT_EQ(r.out, "alerts get-alerts\n  GET /get-alerts\n\nzeta b-op\n  Compare a < b & c\n  GET /b-op\n");

@@ -12,7 +12,7 @@ operation::ParamSpec param(std::string name, std::string in, std::string type = 
   operation::ParamSpec p;
   p.flag = name;
   p.name = std::move(name);
-  p.in = std::move(in);
+  p.in = operation::ParseParamLocation(in);
   p.value_type = std::move(type);
   p.help = p.name + " help";
   p.required = required;

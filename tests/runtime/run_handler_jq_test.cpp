@@ -41,7 +41,7 @@ class ParameterNamedJq : public ::testing::Test {
     s.security = operation::SecurityHint{true, {}};
     operation::ParamSpec p;
     p.name = p.flag = "jq";
-    p.in = "query";
+    p.in = operation::ParamLocation::kQuery;
     p.value_type = "string";
     s.params = {p};
     table_ = {s};

@@ -15,7 +15,7 @@ operation::ParamSpec stringParam(std::string name, std::string flag, std::string
   operation::ParamSpec p;
   p.name = std::move(name);
   p.flag = std::move(flag);
-  p.in = "query";
+  p.in = operation::ParamLocation::kQuery;
   p.value_type = std::move(type);
   p.format = std::move(format);
   return p;

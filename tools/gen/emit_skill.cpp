@@ -166,7 +166,7 @@ void commandSection(std::string& out, const quarn::operation::CommandSpec& s, co
   } else {
     out += "- Flags:\n";
     for (const auto& p : s.params) {
-      std::vector<std::string> attrs = {p.in};
+      std::vector<std::string> attrs = {std::string(quarn::operation::ParamLocationName(p.in))};
       if (p.required) attrs.push_back("required");
       if (!p.default_.empty()) attrs.push_back("default " + code(p.default_));
       if (!p.format.empty()) attrs.push_back(p.format);

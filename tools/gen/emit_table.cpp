@@ -12,6 +12,7 @@ namespace telvio::gen {
 namespace {
 
 using quarn::operation::CommandSpec;
+using quarn::operation::ParamLocation;
 using quarn::operation::ParamSpec;
 
 std::string header(const TableOptions& o) {
@@ -36,9 +37,16 @@ std::string schemaLiteral(const std::string& text) {
 
 std::string constantName(const std::string& operationID) { return "kBody" + operationID; }
 
+// "ParamLocation::kFormData" for kFormData: the enumerator is named after the location.
+std::string locationConstant(ParamLocation location) {
+  std::string name(quarn::operation::ParamLocationName(location));
+  name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return "ParamLocation::k" + name;
+}
+
 void emitParam(std::string& out, const ParamSpec& p) {
   out += fmt::format("           {{.name = {}, .flag = {}, .in = {}, .value_type = {},\n", CppString(p.name),
-                     CppString(p.flag), CppString(p.in), CppString(p.value_type));
+                     CppString(p.flag), locationConstant(p.in), CppString(p.value_type));
   out += fmt::format("            .help = {}", CppString(p.help));
   if (p.required) out += ", .required = true";
   if (!p.default_.empty()) out += ", .default_ = " + CppString(p.default_);
@@ -149,7 +157,8 @@ std::string emitPart(const Part& part, const ApiDocument& doc, const TableOption
   out += "#include \"generated/telvio/table_parts.h\"\n#include \"catalog/schema_text.h\"\n\n";
   out += "namespace telvio::generated {\nnamespace {\n\n";
   out += "using quarn::operation::CommandSpec;\nusing quarn::catalog::LazySchema;\n";
-  out += "using quarn::operation::PaginationHint;\nusing quarn::operation::RequestBody;\n";
+  out += "using quarn::operation::PaginationHint;\nusing quarn::operation::ParamLocation;\n";
+  out += "using quarn::operation::RequestBody;\n";
   out += "using quarn::operation::SecurityHint;\n\n";
   out += "constexpr const char* kDefaultHostname = " + CppString(doc.default_hostname) + ";\n";
 

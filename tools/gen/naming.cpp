@@ -30,7 +30,7 @@ std::string KebabCase(std::string_view id) {
 }
 
 std::string ParamHelp(const quarn::operation::ParamSpec& p, std::string_view text) {
-  std::string list = p.in;
+  std::string list(quarn::operation::ParamLocationName(p.in));
   if (p.required) list += ", required";
   if (!p.format.empty()) list += ", " + p.format;
   if (!p.enum_.empty()) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "operation/paging_strategy.h"
 #include "tools/gen/list_shape.h"
 #include "tools/gen/naming.h"
 #include "tools/gen/schema_reduce.h"
@@ -22,7 +23,11 @@ using quarn::base::Result;
 using quarn::base::Status;
 using quarn::operation::CommandSpec;
 using quarn::operation::PaginationHint;
+using quarn::operation::PagingStrategy;
+using quarn::operation::ParamLocation;
 using quarn::operation::ParamSpec;
+using quarn::operation::ParsePagingStrategy;
+using quarn::operation::ParseParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SchemaSpec;
 using quarn::operation::SecurityHint;
@@ -74,7 +79,7 @@ Result<ParamSpec> readParam(const RefResolver& refs, const YAML::Node& raw) {
   p.name = scalar(*node, "name");
   if (p.name.empty()) return Fail("parameter without a name");
   p.flag = KebabCase(p.name);
-  p.in = scalar(*node, "in");
+  p.in = ParseParamLocation(scalar(*node, "in"));
   p.required = flag(*node, "required");
   p.deprecated = flag(*node, "deprecated");
   const YAML::Node schemaRef = (*node)["schema"];
@@ -209,7 +214,7 @@ Result<std::string> readOutput(const RefResolver& refs, const YAML::Node& op, Op
 
 bool hasQueryParam(const CommandSpec& spec, std::string_view name) {
   return std::any_of(spec.params.begin(), spec.params.end(),
-                     [&](const ParamSpec& p) { return p.in == "query" && p.name == name; });
+                     [&](const ParamSpec& p) { return p.in == ParamLocation::kQuery && p.name == name; });
 }
 
 // The extension's members as written; a cursor operation that names no token takes the
@@ -224,7 +229,7 @@ std::optional<PaginationHint> readPagination(const YAML::Node& op, const Command
   h.token_param = scalar(ext, "tokenParam");
   h.token_field = scalar(ext, "tokenField");
   h.limit_param = scalar(ext, "limitParam");
-  if (h.strategy == "cursor") {
+  if (ParsePagingStrategy(h.strategy) == PagingStrategy::kCursor) {
     if (h.token_field.empty()) h.token_field = next_token;
     if (h.token_param.empty() && hasQueryParam(spec, "cursor")) h.token_param = "cursor";
   }

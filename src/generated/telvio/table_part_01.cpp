@@ -9,6 +9,7 @@ namespace {
 using quarn::operation::CommandSpec;
 using quarn::catalog::LazySchema;
 using quarn::operation::PaginationHint;
+using quarn::operation::ParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SecurityHint;
 
@@ -90,7 +91,7 @@ const std::vector<CommandSpec>& Records_authdomains() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -105,7 +106,7 @@ const std::vector<CommandSpec>& Records_authdomains() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -134,7 +135,7 @@ const std::vector<CommandSpec>& Records_authdomains() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -201,7 +202,7 @@ const std::vector<CommandSpec>& Records_channels() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -216,7 +217,7 @@ const std::vector<CommandSpec>& Records_channels() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -273,7 +274,7 @@ const std::vector<CommandSpec>& Records_channels() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -301,7 +302,7 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
       .request_body =
@@ -321,7 +322,7 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
       .request_body =
@@ -340,7 +341,7 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
       .request_body =
@@ -360,9 +361,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -377,9 +378,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -395,11 +396,11 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "service_id", .flag = "service_id", .in = "path", .value_type = "string",
+           {.name = "service_id", .flag = "service_id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "service_id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -415,7 +416,7 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -431,11 +432,11 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_integration_id", .flag = "cloud_integration_id", .in = "query", .value_type = "string",
+           {.name = "cloud_integration_id", .flag = "cloud_integration_id", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "cloud_integration_id (query)"},
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
-           {.name = "service_id", .flag = "service_id", .in = "path", .value_type = "string",
+           {.name = "service_id", .flag = "service_id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "service_id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -451,9 +452,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data.services",
@@ -471,7 +472,7 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
       .output = {.list_path = "data.accounts",
@@ -489,9 +490,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_integration_id", .flag = "cloud_integration_id", .in = "query", .value_type = "string",
+           {.name = "cloud_integration_id", .flag = "cloud_integration_id", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "cloud_integration_id (query)"},
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
           },
       .output = {.list_path = "data.services",
@@ -509,9 +510,9 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -530,11 +531,11 @@ const std::vector<CommandSpec>& Records_cloudintegration() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "cloud_provider", .flag = "cloud_provider", .in = "path", .value_type = "string",
+           {.name = "cloud_provider", .flag = "cloud_provider", .in = ParamLocation::kPath, .value_type = "string",
             .help = "cloud_provider (path, required)", .required = true},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "service_id", .flag = "service_id", .in = "path", .value_type = "string",
+           {.name = "service_id", .flag = "service_id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "service_id (path, required)", .required = true},
           },
       .request_body =

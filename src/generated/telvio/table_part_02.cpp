@@ -9,6 +9,7 @@ namespace {
 using quarn::operation::CommandSpec;
 using quarn::catalog::LazySchema;
 using quarn::operation::PaginationHint;
+using quarn::operation::ParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SecurityHint;
 
@@ -45,7 +46,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -90,7 +91,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -109,7 +110,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -124,7 +125,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -139,7 +140,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -154,7 +155,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -170,7 +171,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -186,7 +187,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -202,7 +203,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -218,13 +219,13 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "startTime", .flag = "start-time", .in = "query", .value_type = "string",
+           {.name = "startTime", .flag = "start-time", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "startTime (query)"},
-           {.name = "endTime", .flag = "end-time", .in = "query", .value_type = "string",
+           {.name = "endTime", .flag = "end-time", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "endTime (query)"},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "key", .flag = "key", .in = "path", .value_type = "string",
+           {.name = "key", .flag = "key", .in = ParamLocation::kPath, .value_type = "string",
             .help = "key (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -240,9 +241,9 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "idx", .flag = "idx", .in = "path", .value_type = "string",
+           {.name = "idx", .flag = "idx", .in = ParamLocation::kPath, .value_type = "string",
             .help = "idx (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -271,15 +272,15 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "query", .flag = "query", .in = "query", .value_type = "string",
+           {.name = "query", .flag = "query", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "query (query)"},
-           {.name = "sort", .flag = "sort", .in = "query", .value_type = "string",
+           {.name = "sort", .flag = "sort", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "sort (query)"},
-           {.name = "order", .flag = "order", .in = "query", .value_type = "string",
+           {.name = "order", .flag = "order", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "order (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "offset", .flag = "offset", .in = "query", .value_type = "int64",
+           {.name = "offset", .flag = "offset", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "offset (query)"},
           },
       .output = {.list_path = "data.dashboards",
@@ -298,15 +299,15 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "query", .flag = "query", .in = "query", .value_type = "string",
+           {.name = "query", .flag = "query", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "query (query)"},
-           {.name = "sort", .flag = "sort", .in = "query", .value_type = "string",
+           {.name = "sort", .flag = "sort", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "sort (query)"},
-           {.name = "order", .flag = "order", .in = "query", .value_type = "string",
+           {.name = "order", .flag = "order", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "order (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "offset", .flag = "offset", .in = "query", .value_type = "int64",
+           {.name = "offset", .flag = "offset", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "offset (query)"},
           },
       .output = {.list_path = "data.dashboards",
@@ -325,7 +326,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -340,7 +341,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -359,7 +360,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"VIEWER"}},
@@ -374,7 +375,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -389,7 +390,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"VIEWER"}},
@@ -404,7 +405,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -423,7 +424,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -442,7 +443,7 @@ const std::vector<CommandSpec>& Records_dashboard() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -484,7 +485,7 @@ const std::vector<CommandSpec>& Records_downtimeschedules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -499,7 +500,7 @@ const std::vector<CommandSpec>& Records_downtimeschedules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -515,9 +516,9 @@ const std::vector<CommandSpec>& Records_downtimeschedules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "active", .flag = "active", .in = "query", .value_type = "bool",
+           {.name = "active", .flag = "active", .in = ParamLocation::kQuery, .value_type = "bool",
             .help = "active (query)"},
-           {.name = "recurring", .flag = "recurring", .in = "query", .value_type = "bool",
+           {.name = "recurring", .flag = "recurring", .in = ParamLocation::kQuery, .value_type = "bool",
             .help = "recurring (query)"},
           },
       .output = {.list_path = "data",
@@ -535,7 +536,7 @@ const std::vector<CommandSpec>& Records_downtimeschedules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -585,25 +586,25 @@ const std::vector<CommandSpec>& Records_fields() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "signal", .flag = "signal", .in = "query", .value_type = "string",
+           {.name = "signal", .flag = "signal", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "signal (query)"},
-           {.name = "source", .flag = "source", .in = "query", .value_type = "string",
+           {.name = "source", .flag = "source", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "source (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "startUnixMilli (query, int64)", .format = "int64"},
-           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "endUnixMilli (query, int64)", .format = "int64"},
-           {.name = "fieldContext", .flag = "field-context", .in = "query", .value_type = "string",
+           {.name = "fieldContext", .flag = "field-context", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldContext (query)"},
-           {.name = "fieldDataType", .flag = "field-data-type", .in = "query", .value_type = "string",
+           {.name = "fieldDataType", .flag = "field-data-type", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldDataType (query)"},
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricName (query)"},
-           {.name = "metricNamespace", .flag = "metric-namespace", .in = "query", .value_type = "string",
+           {.name = "metricNamespace", .flag = "metric-namespace", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricNamespace (query)"},
-           {.name = "searchText", .flag = "search-text", .in = "query", .value_type = "string",
+           {.name = "searchText", .flag = "search-text", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "searchText (query)"},
           },
       .output = {.response_media_type = "application/json",
@@ -620,29 +621,29 @@ const std::vector<CommandSpec>& Records_fields() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "signal", .flag = "signal", .in = "query", .value_type = "string",
+           {.name = "signal", .flag = "signal", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "signal (query)"},
-           {.name = "source", .flag = "source", .in = "query", .value_type = "string",
+           {.name = "source", .flag = "source", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "source (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "startUnixMilli (query, int64)", .format = "int64"},
-           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "endUnixMilli (query, int64)", .format = "int64"},
-           {.name = "fieldContext", .flag = "field-context", .in = "query", .value_type = "string",
+           {.name = "fieldContext", .flag = "field-context", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldContext (query)"},
-           {.name = "fieldDataType", .flag = "field-data-type", .in = "query", .value_type = "string",
+           {.name = "fieldDataType", .flag = "field-data-type", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldDataType (query)"},
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricName (query)"},
-           {.name = "metricNamespace", .flag = "metric-namespace", .in = "query", .value_type = "string",
+           {.name = "metricNamespace", .flag = "metric-namespace", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricNamespace (query)"},
-           {.name = "searchText", .flag = "search-text", .in = "query", .value_type = "string",
+           {.name = "searchText", .flag = "search-text", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "searchText (query)"},
-           {.name = "name", .flag = "name", .in = "query", .value_type = "string",
+           {.name = "name", .flag = "name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "name (query)"},
-           {.name = "existingQuery", .flag = "existing-query", .in = "query", .value_type = "string",
+           {.name = "existingQuery", .flag = "existing-query", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "existingQuery (query)"},
           },
       .output = {.response_media_type = "application/json",

@@ -9,6 +9,7 @@ namespace {
 using quarn::operation::CommandSpec;
 using quarn::catalog::LazySchema;
 using quarn::operation::PaginationHint;
+using quarn::operation::ParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SecurityHint;
 
@@ -66,7 +67,7 @@ const std::vector<CommandSpec>& Records_gateway() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "keyId", .flag = "key-id", .in = "path", .value_type = "string",
+           {.name = "keyId", .flag = "key-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "keyId (path, required)", .required = true},
           },
       .request_body =
@@ -85,7 +86,7 @@ const std::vector<CommandSpec>& Records_gateway() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "keyId", .flag = "key-id", .in = "path", .value_type = "string",
+           {.name = "keyId", .flag = "key-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "keyId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -100,7 +101,7 @@ const std::vector<CommandSpec>& Records_gateway() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "limitId", .flag = "limit-id", .in = "path", .value_type = "string",
+           {.name = "limitId", .flag = "limit-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "limitId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -115,9 +116,9 @@ const std::vector<CommandSpec>& Records_gateway() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "page", .flag = "page", .in = "query", .value_type = "int64",
+           {.name = "page", .flag = "page", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "page (query)"},
-           {.name = "per_page", .flag = "per_page", .in = "query", .value_type = "int64",
+           {.name = "per_page", .flag = "per_page", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "per_page (query)"},
           },
       .output = {.list_path = "data.keys",
@@ -136,11 +137,11 @@ const std::vector<CommandSpec>& Records_gateway() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "name", .flag = "name", .in = "query", .value_type = "string",
+           {.name = "name", .flag = "name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "name (query, required)", .required = true},
-           {.name = "page", .flag = "page", .in = "query", .value_type = "int64",
+           {.name = "page", .flag = "page", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "page (query)"},
-           {.name = "per_page", .flag = "per_page", .in = "query", .value_type = "int64",
+           {.name = "per_page", .flag = "per_page", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "per_page (query)"},
           },
       .output = {.list_path = "data.keys",
@@ -159,7 +160,7 @@ const std::vector<CommandSpec>& Records_gateway() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "keyId", .flag = "key-id", .in = "path", .value_type = "string",
+           {.name = "keyId", .flag = "key-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "keyId (path, required)", .required = true},
           },
       .request_body =
@@ -178,7 +179,7 @@ const std::vector<CommandSpec>& Records_gateway() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "limitId", .flag = "limit-id", .in = "path", .value_type = "string",
+           {.name = "limitId", .flag = "limit-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "limitId (path, required)", .required = true},
           },
       .request_body =
@@ -261,7 +262,7 @@ const std::vector<CommandSpec>& Records_inframonitoring() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "type", .flag = "type", .in = "query", .value_type = "string",
+           {.name = "type", .flag = "type", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "type (query, required)", .required = true},
           },
       .output = {.list_path = "data.missing",
@@ -489,7 +490,7 @@ const std::vector<CommandSpec>& Records_llmpricingrules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -504,7 +505,7 @@ const std::vector<CommandSpec>& Records_llmpricingrules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -520,13 +521,13 @@ const std::vector<CommandSpec>& Records_llmpricingrules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "offset", .flag = "offset", .in = "query", .value_type = "int64",
+           {.name = "offset", .flag = "offset", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "offset (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "q", .flag = "q", .in = "query", .value_type = "string",
+           {.name = "q", .flag = "q", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "q (query)"},
-           {.name = "isOverride", .flag = "is-override", .in = "query", .value_type = "bool",
+           {.name = "isOverride", .flag = "is-override", .in = ParamLocation::kQuery, .value_type = "bool",
             .help = "isOverride (query)"},
           },
       .output = {.list_path = "data.items",
@@ -565,7 +566,7 @@ const std::vector<CommandSpec>& Records_logs() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "format", .flag = "format", .in = "query", .value_type = "string",
+           {.name = "format", .flag = "format", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "The output format for the export. (query, one of: csv|jsonl)", .default_ = "csv", .enum_ = {"csv", "jsonl"}},
           },
       .request_body =

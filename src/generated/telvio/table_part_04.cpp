@@ -9,6 +9,7 @@ namespace {
 using quarn::operation::CommandSpec;
 using quarn::catalog::LazySchema;
 using quarn::operation::PaginationHint;
+using quarn::operation::ParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SecurityHint;
 
@@ -78,7 +79,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -93,7 +94,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
       .output = {.list_path = "data.rules",
@@ -111,11 +112,11 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
-           {.name = "start", .flag = "start", .in = "query", .value_type = "int64",
+           {.name = "start", .flag = "start", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "Start of the time range as a Unix timestamp in milliseconds. (query)"},
-           {.name = "end", .flag = "end", .in = "query", .value_type = "int64",
+           {.name = "end", .flag = "end", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "End of the time range as a Unix timestamp in milliseconds. (query)"},
           },
       .output = {.list_path = "data.attributes",
@@ -133,7 +134,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
       .output = {.list_path = "data.dashboards",
@@ -151,7 +152,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
       .output = {.list_path = "data.dashboards",
@@ -169,7 +170,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -185,7 +186,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "Name of the metric. Metric names may contain slashes, as in the cloud provider metric `compute.example.com/instance/cpu/utilization`. (query, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -201,7 +202,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -299,17 +300,17 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "orderBy", .flag = "order-by", .in = "query", .value_type = "string",
+           {.name = "orderBy", .flag = "order-by", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "orderBy (query)"},
-           {.name = "order", .flag = "order", .in = "query", .value_type = "string",
+           {.name = "order", .flag = "order", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "order (query)"},
-           {.name = "search", .flag = "search", .in = "query", .value_type = "string",
+           {.name = "search", .flag = "search", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "search (query)"},
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricName (query)"},
-           {.name = "offset", .flag = "offset", .in = "query", .value_type = "int64",
+           {.name = "offset", .flag = "offset", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "offset (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
           },
       .output = {.list_path = "data.rules",
@@ -328,15 +329,15 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "start", .flag = "start", .in = "query", .value_type = "int64",
+           {.name = "start", .flag = "start", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "start (query)"},
-           {.name = "end", .flag = "end", .in = "query", .value_type = "int64",
+           {.name = "end", .flag = "end", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "end (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "searchText", .flag = "search-text", .in = "query", .value_type = "string",
+           {.name = "searchText", .flag = "search-text", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "searchText (query)"},
-           {.name = "source", .flag = "source", .in = "query", .value_type = "string",
+           {.name = "source", .flag = "source", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "source (query)"},
           },
       .output = {.list_path = "data.metrics",
@@ -384,7 +385,7 @@ const std::vector<CommandSpec>& Records_metrics() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -446,7 +447,7 @@ const std::vector<CommandSpec>& Records_preferences() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "name", .flag = "name", .in = "path", .value_type = "string",
+           {.name = "name", .flag = "name", .in = ParamLocation::kPath, .value_type = "string",
             .help = "name (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -462,7 +463,7 @@ const std::vector<CommandSpec>& Records_preferences() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "name", .flag = "name", .in = "path", .value_type = "string",
+           {.name = "name", .flag = "name", .in = ParamLocation::kPath, .value_type = "string",
             .help = "name (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -504,7 +505,7 @@ const std::vector<CommandSpec>& Records_preferences() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "name", .flag = "name", .in = "path", .value_type = "string",
+           {.name = "name", .flag = "name", .in = ParamLocation::kPath, .value_type = "string",
             .help = "name (path, required)", .required = true},
           },
       .request_body =
@@ -523,7 +524,7 @@ const std::vector<CommandSpec>& Records_preferences() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "name", .flag = "name", .in = "path", .value_type = "string",
+           {.name = "name", .flag = "name", .in = ParamLocation::kPath, .value_type = "string",
             .help = "name (path, required)", .required = true},
           },
       .request_body =
@@ -551,7 +552,7 @@ const std::vector<CommandSpec>& Records_querier() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "verbose", .flag = "verbose", .in = "query", .value_type = "string",
+           {.name = "verbose", .flag = "verbose", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "verbose (query)"},
           },
       .request_body =
@@ -625,7 +626,7 @@ const std::vector<CommandSpec>& Records_role() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"role:delete"}},
@@ -640,7 +641,7 @@ const std::vector<CommandSpec>& Records_role() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -669,7 +670,7 @@ const std::vector<CommandSpec>& Records_role() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =

@@ -9,6 +9,7 @@ namespace {
 using quarn::operation::CommandSpec;
 using quarn::catalog::LazySchema;
 using quarn::operation::PaginationHint;
+using quarn::operation::ParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SecurityHint;
 
@@ -74,7 +75,7 @@ const std::vector<CommandSpec>& Records_routepolicies() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -102,7 +103,7 @@ const std::vector<CommandSpec>& Records_routepolicies() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -118,7 +119,7 @@ const std::vector<CommandSpec>& Records_routepolicies() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -161,7 +162,7 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -176,7 +177,7 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -192,27 +193,27 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "signal", .flag = "signal", .in = "query", .value_type = "string",
+           {.name = "signal", .flag = "signal", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "signal (query)"},
-           {.name = "source", .flag = "source", .in = "query", .value_type = "string",
+           {.name = "source", .flag = "source", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "source (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "startUnixMilli (query, int64)", .format = "int64"},
-           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "endUnixMilli (query, int64)", .format = "int64"},
-           {.name = "fieldContext", .flag = "field-context", .in = "query", .value_type = "string",
+           {.name = "fieldContext", .flag = "field-context", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldContext (query)"},
-           {.name = "fieldDataType", .flag = "field-data-type", .in = "query", .value_type = "string",
+           {.name = "fieldDataType", .flag = "field-data-type", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldDataType (query)"},
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricName (query)"},
-           {.name = "metricNamespace", .flag = "metric-namespace", .in = "query", .value_type = "string",
+           {.name = "metricNamespace", .flag = "metric-namespace", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricNamespace (query)"},
-           {.name = "searchText", .flag = "search-text", .in = "query", .value_type = "string",
+           {.name = "searchText", .flag = "search-text", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "searchText (query)"},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json",
@@ -229,31 +230,31 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "signal", .flag = "signal", .in = "query", .value_type = "string",
+           {.name = "signal", .flag = "signal", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "signal (query)"},
-           {.name = "source", .flag = "source", .in = "query", .value_type = "string",
+           {.name = "source", .flag = "source", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "source (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query)"},
-           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "startUnixMilli", .flag = "start-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "startUnixMilli (query, int64)", .format = "int64"},
-           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = "query", .value_type = "int64",
+           {.name = "endUnixMilli", .flag = "end-unix-milli", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "endUnixMilli (query, int64)", .format = "int64"},
-           {.name = "fieldContext", .flag = "field-context", .in = "query", .value_type = "string",
+           {.name = "fieldContext", .flag = "field-context", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldContext (query)"},
-           {.name = "fieldDataType", .flag = "field-data-type", .in = "query", .value_type = "string",
+           {.name = "fieldDataType", .flag = "field-data-type", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "fieldDataType (query)"},
-           {.name = "metricName", .flag = "metric-name", .in = "query", .value_type = "string",
+           {.name = "metricName", .flag = "metric-name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricName (query)"},
-           {.name = "metricNamespace", .flag = "metric-namespace", .in = "query", .value_type = "string",
+           {.name = "metricNamespace", .flag = "metric-namespace", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "metricNamespace (query)"},
-           {.name = "searchText", .flag = "search-text", .in = "query", .value_type = "string",
+           {.name = "searchText", .flag = "search-text", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "searchText (query)"},
-           {.name = "name", .flag = "name", .in = "query", .value_type = "string",
+           {.name = "name", .flag = "name", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "name (query)"},
-           {.name = "existingQuery", .flag = "existing-query", .in = "query", .value_type = "string",
+           {.name = "existingQuery", .flag = "existing-query", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "existingQuery (query)"},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json",
@@ -270,11 +271,11 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "start", .flag = "start", .in = "query", .value_type = "int64",
+           {.name = "start", .flag = "start", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "start (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "end", .flag = "end", .in = "query", .value_type = "int64",
+           {.name = "end", .flag = "end", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "end (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data",
@@ -292,11 +293,11 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "start", .flag = "start", .in = "query", .value_type = "int64",
+           {.name = "start", .flag = "start", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "start (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "end", .flag = "end", .in = "query", .value_type = "int64",
+           {.name = "end", .flag = "end", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "end (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -312,21 +313,21 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "start", .flag = "start", .in = "query", .value_type = "int64",
+           {.name = "start", .flag = "start", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "start (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "end", .flag = "end", .in = "query", .value_type = "int64",
+           {.name = "end", .flag = "end", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "end (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "state", .flag = "state", .in = "query", .value_type = "string",
+           {.name = "state", .flag = "state", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "state (query)"},
-           {.name = "filterExpression", .flag = "filter-expression", .in = "query", .value_type = "string",
+           {.name = "filterExpression", .flag = "filter-expression", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "filterExpression (query)"},
-           {.name = "limit", .flag = "limit", .in = "query", .value_type = "int64",
+           {.name = "limit", .flag = "limit", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "limit (query, int64)", .format = "int64"},
-           {.name = "order", .flag = "order", .in = "query", .value_type = "string",
+           {.name = "order", .flag = "order", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "order (query)"},
-           {.name = "cursor", .flag = "cursor", .in = "query", .value_type = "string",
+           {.name = "cursor", .flag = "cursor", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "cursor (query)"},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data.items",
@@ -345,11 +346,11 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "start", .flag = "start", .in = "query", .value_type = "int64",
+           {.name = "start", .flag = "start", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "start (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "end", .flag = "end", .in = "query", .value_type = "int64",
+           {.name = "end", .flag = "end", .in = ParamLocation::kQuery, .value_type = "int64",
             .help = "end (query, required, int64)", .required = true, .format = "int64"},
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data",
@@ -380,7 +381,7 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -414,7 +415,7 @@ const std::vector<CommandSpec>& Records_rules() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -457,7 +458,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -491,7 +492,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -510,7 +511,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"serviceaccount:delete"}},
@@ -525,7 +526,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"role:detach", "serviceaccount:detach"}},
@@ -540,9 +541,9 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "rid", .flag = "rid", .in = "path", .value_type = "string",
+           {.name = "rid", .flag = "rid", .in = ParamLocation::kPath, .value_type = "string",
             .help = "rid (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"role:detach", "serviceaccount:detach"}},
@@ -567,7 +568,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -583,7 +584,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -599,7 +600,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data",
@@ -617,7 +618,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data",
@@ -648,9 +649,9 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "fid", .flag = "fid", .in = "path", .value_type = "string",
+           {.name = "fid", .flag = "fid", .in = ParamLocation::kPath, .value_type = "string",
             .help = "fid (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"factor-api-key:delete", "serviceaccount:detach"}},
@@ -678,7 +679,7 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -697,9 +698,9 @@ const std::vector<CommandSpec>& Records_serviceaccount() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "fid", .flag = "fid", .in = "path", .value_type = "string",
+           {.name = "fid", .flag = "fid", .in = ParamLocation::kPath, .value_type = "string",
             .help = "fid (path, required)", .required = true},
           },
       .request_body =

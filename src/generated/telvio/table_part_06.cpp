@@ -9,6 +9,7 @@ namespace {
 using quarn::operation::CommandSpec;
 using quarn::catalog::LazySchema;
 using quarn::operation::PaginationHint;
+using quarn::operation::ParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SecurityHint;
 
@@ -95,9 +96,9 @@ const std::vector<CommandSpec>& Records_sessions() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "RelayState", .flag = "relay-state", .in = "query", .value_type = "string",
+           {.name = "RelayState", .flag = "relay-state", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "RelayState (query)"},
-           {.name = "SAMLResponse", .flag = "saml-response", .in = "query", .value_type = "string",
+           {.name = "SAMLResponse", .flag = "saml-response", .in = ParamLocation::kQuery, .value_type = "string",
             .help = "SAMLResponse (query)"},
           },
       .request_body =
@@ -160,7 +161,7 @@ const std::vector<CommandSpec>& Records_spanmapper() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "groupId", .flag = "group-id", .in = "path", .value_type = "string",
+           {.name = "groupId", .flag = "group-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "groupId (path, required)", .required = true},
           },
       .request_body =
@@ -193,9 +194,9 @@ const std::vector<CommandSpec>& Records_spanmapper() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "groupId", .flag = "group-id", .in = "path", .value_type = "string",
+           {.name = "groupId", .flag = "group-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "groupId (path, required)", .required = true},
-           {.name = "mapperId", .flag = "mapper-id", .in = "path", .value_type = "string",
+           {.name = "mapperId", .flag = "mapper-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "mapperId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -210,7 +211,7 @@ const std::vector<CommandSpec>& Records_spanmapper() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "groupId", .flag = "group-id", .in = "path", .value_type = "string",
+           {.name = "groupId", .flag = "group-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "groupId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"EDITOR"}},
@@ -225,7 +226,7 @@ const std::vector<CommandSpec>& Records_spanmapper() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "enabled", .flag = "enabled", .in = "query", .value_type = "bool",
+           {.name = "enabled", .flag = "enabled", .in = ParamLocation::kQuery, .value_type = "bool",
             .help = "enabled (query)"},
           },
       .output = {.list_path = "data.groups",
@@ -243,7 +244,7 @@ const std::vector<CommandSpec>& Records_spanmapper() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "groupId", .flag = "group-id", .in = "path", .value_type = "string",
+           {.name = "groupId", .flag = "group-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "groupId (path, required)", .required = true},
           },
       .output = {.list_path = "data.mappers",
@@ -278,9 +279,9 @@ const std::vector<CommandSpec>& Records_spanmapper() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "groupId", .flag = "group-id", .in = "path", .value_type = "string",
+           {.name = "groupId", .flag = "group-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "groupId (path, required)", .required = true},
-           {.name = "mapperId", .flag = "mapper-id", .in = "path", .value_type = "string",
+           {.name = "mapperId", .flag = "mapper-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "mapperId (path, required)", .required = true},
           },
       .request_body =
@@ -299,7 +300,7 @@ const std::vector<CommandSpec>& Records_spanmapper() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "groupId", .flag = "group-id", .in = "path", .value_type = "string",
+           {.name = "groupId", .flag = "group-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "groupId (path, required)", .required = true},
           },
       .request_body =
@@ -347,7 +348,7 @@ const std::vector<CommandSpec>& Records_tracedetail() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "traceID", .flag = "trace-id", .in = "path", .value_type = "string",
+           {.name = "traceID", .flag = "trace-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "traceID (path, required)", .required = true},
           },
       .request_body =
@@ -367,7 +368,7 @@ const std::vector<CommandSpec>& Records_tracedetail() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "traceID", .flag = "trace-id", .in = "path", .value_type = "string",
+           {.name = "traceID", .flag = "trace-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "traceID (path, required)", .required = true},
           },
       .request_body =
@@ -389,7 +390,7 @@ const std::vector<CommandSpec>& Records_tracedetail() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "traceID", .flag = "trace-id", .in = "path", .value_type = "string",
+           {.name = "traceID", .flag = "trace-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "traceID (path, required)", .required = true},
           },
       .request_body =

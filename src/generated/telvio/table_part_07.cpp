@@ -9,6 +9,7 @@ namespace {
 using quarn::operation::CommandSpec;
 using quarn::catalog::LazySchema;
 using quarn::operation::PaginationHint;
+using quarn::operation::ParamLocation;
 using quarn::operation::RequestBody;
 using quarn::operation::SecurityHint;
 
@@ -97,7 +98,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -142,7 +143,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -157,7 +158,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -172,7 +173,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -222,7 +223,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -238,7 +239,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -254,7 +255,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data",
@@ -272,7 +273,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -288,7 +289,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -304,7 +305,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.response_media_type = "application/json"},
@@ -320,7 +321,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .output = {.list_path = "data",
@@ -364,9 +365,9 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
-           {.name = "roleId", .flag = "role-id", .in = "path", .value_type = "string",
+           {.name = "roleId", .flag = "role-id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "roleId (path, required)", .required = true},
           },
       .security = SecurityHint{.scopes = {"ADMIN"}},
@@ -394,7 +395,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -441,7 +442,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
@@ -460,7 +461,7 @@ const std::vector<CommandSpec>& Records_users() {
       .default_hostname = kDefaultHostname,
       .params =
           {
-           {.name = "id", .flag = "id", .in = "path", .value_type = "string",
+           {.name = "id", .flag = "id", .in = ParamLocation::kPath, .value_type = "string",
             .help = "id (path, required)", .required = true},
           },
       .request_body =
