@@ -67,14 +67,6 @@ base::Error notAuthenticatedToHost(std::string_view cli_name, std::string_view h
   return base::Error::New("not authenticated to " + h + " (run: " + name + " auth login --hostname " + h + ")");
 }
 
-base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string& default_host) {
-  const RunContext& run = ContextOf(cmd);
-  if (auto named = namedHost(run, default_host)) return *named;
-  auto hosts = config::LoadHosts(run.manifest->cli);
-  if (!hosts) return std::unexpected(hosts.error());
-  return onlyStoredHost(run, *hosts);
-}
-
 base::Result<LoadedHost> LoadHost(const cli::Command& cmd, const std::string& default_host, CredentialUse use,
                                   const http::Context& ctx) {
   const RunContext& run = ContextOf(cmd);

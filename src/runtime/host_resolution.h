@@ -27,22 +27,19 @@ struct CredentialUse {
   bool refresh = true;
 };
 
-/// The normalised target host: the run's --hostname, else the manifest's host variable,
-/// else `default_host`, else the only stored host. Fails with the not-authenticated error
-/// when nothing is stored, "multiple hosts configured ([a b]); specify --hostname or
-/// $<VAR>" when several are, or the hosts file's error.
-base::Result<std::string> resolveHost(const cli::Command& cmd, const std::string& default_host);
-
-/// The host as resolveHost finds it, reading the hosts file once, with the stored entry of
-/// that host, refreshed first when `use.refresh` and it is about to expire; with
-/// `use.refresh` and a refreshable entry, refresh_auth is set for a 401. insecure is the
+/// The normalised target host (the run's --hostname, else the manifest's host variable, else
+/// `default_host`, else the only stored host) with the stored entry of that host, the hosts
+/// file read once. The entry is refreshed first when `use.refresh` and it is about to expire;
+/// with `use.refresh` and a refreshable entry, refresh_auth is set for a 401. insecure is the
 /// entry's choice or --insecure; debug, the error stream and its descriptor, the User-Agent
 /// (the root command's name) and the redirect policy come from the run.
-/// With `use.required`, a missing entry fails with notAuthenticatedToHost, and the errors of
-/// the hosts file, the refresh and the credential scheme are returned unchanged. Without it
-/// only resolveHost's errors are: an unreadable hosts file or an unknown auth type gives no
-/// credential and no insecure, a host without an entry only insecure (from --insecure), and
-/// a failed refresh keeps the entry as loaded.
+/// Choosing the host fails with the not-authenticated error when no host is named and none is
+/// stored, "multiple hosts configured ([a b]); specify --hostname or $<VAR>" when several are,
+/// or the hosts file's error. With `use.required`, a missing entry fails with
+/// notAuthenticatedToHost, and the errors of the hosts file, the refresh and the credential
+/// scheme are returned unchanged. Without it only the choice of the host fails: an unreadable
+/// hosts file or an unknown auth type gives no credential and no insecure, a host without an
+/// entry only insecure (from --insecure), and a failed refresh keeps the entry as loaded.
 base::Result<LoadedHost> LoadHost(const cli::Command& cmd, const std::string& default_host, CredentialUse use,
                                   const http::Context& ctx = http::Context::Background());
 

@@ -30,6 +30,13 @@ std::shared_ptr<const config::Manifest> loadManifest(const char* yaml) {
   return std::make_shared<const config::Manifest>(m ? std::move(*m) : config::Manifest{});
 }
 
+// The host LoadHost chooses for `cmd`; its errors are those of the choice alone.
+base::Result<std::string> chosenHost(const cli::Command& cmd, const std::string& default_host) {
+  auto loaded = LoadHost(cmd, default_host, {.required = false, .refresh = false});
+  if (!loaded) return std::unexpected(loaded.error());
+  return loaded->host;
+}
+
 // A root with the run context the loaders read, and a leaf that stands for the operation.
 struct Tree {
   Tree() {
@@ -85,24 +92,24 @@ TEST_F(HostResolution, OrderOfSources) {
     SCOPED_TRACE(c.name);
     tree_.hostname = c.flag;
     ScopedEnv env("TELVIO_HOST", c.env ? std::optional<std::string>(c.env) : std::nullopt);
-    auto host = resolveHost(*tree_.leaf, c.default_host);
+    auto host = chosenHost(*tree_.leaf, c.default_host);
     ASSERT_TRUE(host) << host.error().Message();
     EXPECT_EQ(*host, c.want);
   }
 }
 
 TEST_F(HostResolution, StoredHostsWhenNothingElseNamesOne) {
-  auto none = resolveHost(*tree_.leaf, "");
+  auto none = chosenHost(*tree_.leaf, "");
   ASSERT_FALSE(none);
   EXPECT_TRUE(none.error().Is(ErrNotAuthenticated()));
   EXPECT_EQ(ClassifyError(none.error())->ExitCode(), 4);
 
   store("only.example", bearer("t"));
-  EXPECT_EQ(resolveHost(*tree_.leaf, "").value_or("?"), "only.example");
+  EXPECT_EQ(chosenHost(*tree_.leaf, "").value_or("?"), "only.example");
 
   store("b.example", bearer("t"));
   store("A.example", bearer("t"));
-  auto many = resolveHost(*tree_.leaf, "");
+  auto many = chosenHost(*tree_.leaf, "");
   ASSERT_FALSE(many);
   EXPECT_EQ(many.error().Message(),
             "multiple hosts configured ([A.example b.example only.example]); specify --hostname or $TELVIO_HOST");
@@ -115,7 +122,8 @@ TEST_F(HostResolution, TreeWithoutContextReadsDefaults) {
   EXPECT_EQ(run.options.hostname, "");
   EXPECT_FALSE(run.options.insecure);
   EXPECT_EQ(run.options.output, "table");
-  EXPECT_EQ(resolveHost(bare, "d.example").value_or("?"), "d.example");
+  ScopedEnv config_home("XDG_CONFIG_HOME", dir_.Path());  // the empty manifest's hosts file is looked for there
+  EXPECT_EQ(chosenHost(bare, "d.example").value_or("?"), "d.example");
 }
 
 TEST_F(HostResolution, RequiredCredentialIsLoaded) {
