@@ -10,7 +10,7 @@ namespace {
 // In the enum's order, so that a location indexes its own name.
 constexpr std::pair<ParamLocation, std::string_view> kNames[] = {
     {ParamLocation::kQuery, "query"},       {ParamLocation::kPath, "path"},         {ParamLocation::kHeader, "header"},
-    {ParamLocation::kFormData, "formData"}, {ParamLocation::kVariable, "variable"},
+    {ParamLocation::kFormData, "formData"}, {ParamLocation::kVariable, "variable"}, {ParamLocation::kCookie, "cookie"},
 };
 
 constexpr bool inEnumOrder() {

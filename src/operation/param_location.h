@@ -5,10 +5,11 @@
 
 namespace quarn::operation {
 
-enum class ParamLocation { kQuery, kPath, kHeader, kFormData, kVariable };
+enum class ParamLocation { kQuery, kPath, kHeader, kFormData, kVariable, kCookie };
 
-/// The location named "path", "query", "header", "formData" or "variable". Any other name
-/// reads as kQuery: the query string is where such a parameter has always been sent.
+/// The location named "path", "query", "header", "formData", "variable" or "cookie". Any
+/// other name reads as kQuery. A cookie parameter keeps its name in the catalog and help but
+/// is sent in the query string, as it has always been.
 ParamLocation ParseParamLocation(std::string_view name);
 
 /// The document's name of `location` ("formData" for kFormData).

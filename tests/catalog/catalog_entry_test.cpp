@@ -110,13 +110,13 @@ TEST(CatalogEntry, FlagsCopyTheParametersInOrder) {
   state.default_ = "open";
   state.deprecated = true;
   operation::ParamSpec odd = param("c", "");
-  odd.in = operation::ParamLocation::kFormData;
+  odd.in = operation::ParamLocation::kCookie;
   s.params = {id, state, odd};
   const std::string text = compact(catalogCommand("mod", s));
   EXPECT_NE(text.find(R"("flags":[{"name":"org_id","flag":"org-id","location":"path","type":"int64",)"
                       R"("required":true,"deprecated":false,"help":"org"},{"name":"state","flag":"state",)"
                       R"("location":"query","type":"string","required":false,"default":"open",)"
-                      R"("enum":["open","closed"],"deprecated":true},{"name":"c","flag":"c","location":"formData",)"
+                      R"("enum":["open","closed"],"deprecated":true},{"name":"c","flag":"c","location":"cookie",)"
                       R"("type":"","required":false,"deprecated":false}])"),
             std::string::npos)
       << text;

@@ -7,7 +7,7 @@ namespace {
 
 TEST(ParamLocation, NamesReadBackAsTheirLocation) {
   for (ParamLocation l : {ParamLocation::kQuery, ParamLocation::kPath, ParamLocation::kHeader, ParamLocation::kFormData,
-                          ParamLocation::kVariable}) {
+                          ParamLocation::kVariable, ParamLocation::kCookie}) {
     EXPECT_EQ(ParseParamLocation(ParamLocationName(l)), l) << ParamLocationName(l);
   }
   EXPECT_EQ(ParamLocationName(ParamLocation::kFormData), "formData");
@@ -15,7 +15,7 @@ TEST(ParamLocation, NamesReadBackAsTheirLocation) {
 }
 
 TEST(ParamLocation, AnyOtherNameIsTheQuery) {
-  for (const char* name : {"", "cookie", "Path", "formdata", "body"}) {
+  for (const char* name : {"", "Cookie", "Path", "formdata", "body"}) {
     EXPECT_EQ(ParseParamLocation(name), ParamLocation::kQuery) << name;
   }
 }
