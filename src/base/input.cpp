@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "base/os_error.h"
+#include "base/sys/terminal.h"
 
 namespace quarn::base {
 namespace {
@@ -23,7 +24,7 @@ Input Input::ForStream(std::istream& in) {
 
 Input Input::ForDescriptor(int fd) { return Input(nullptr, fd); }
 
-bool Input::IsTerminal() const { return fd_ >= 0 && isatty(fd_) == 1; }
+bool Input::IsTerminal() const { return base::IsTerminal(fd_); }
 
 bool Input::IsCharacterDevice() const {
   struct stat st {};

@@ -1,12 +1,10 @@
 #include "cli/fd_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "base/os_error.h"
+#include "base/sys/write_all.h"
 #include "base/text.h"
 
 namespace quarn::cli {
@@ -45,17 +43,8 @@ bool FdOutputBuffer::drain() {
 }
 
 bool FdOutputBuffer::writeAll(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure_ = n < 0 ? errno : EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  failure_ = base::WriteAll(fd_, std::string_view(data, size));
+  return failure_ == 0;
 }
 
 base::Status FlushOutput(std::ostream& out) {

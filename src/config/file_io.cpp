@@ -8,18 +8,14 @@
 #include <filesystem>
 
 #include "base/os_error.h"
+#include "base/sys/read_all.h"
+#include "base/sys/unique_fd.h"
+#include "base/sys/write_all.h"
 
 namespace quarn::config {
 namespace fs = std::filesystem;
 using base::OSError;
 namespace {
-
-struct FileDescriptor {
-  int fd = -1;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // The file a write to `path` should replace: symbolic links are followed, so a link
 // (for example into a dotfiles repository) stays a link.
@@ -36,43 +32,21 @@ base::Result<fs::path> writeTarget(const fs::path& path) {
   return base::Fail("save " + path.string() + ": too many levels of symbolic links");
 }
 
-base::Status writeAll(int fd, const std::string& data, const std::string& name) {
-  size_t off = 0;
-  while (off < data.size()) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return base::Fail(OSError("write", name, errno));
-    }
-    off += static_cast<size_t>(n);
-  }
-  return {};
-}
-
 }  // namespace
 
 base::Result<std::optional<std::string>> ReadWholeFile(const std::string& path) {
   // Non-blocking, so that a named pipe in the file's place is refused instead of waiting
   // for a writer; it has no effect on a regular file.
-  FileDescriptor f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (f.fd < 0) {
+  const base::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!f.Valid()) {
     if (errno == ENOENT) return std::optional<std::string>();
     return base::Fail(OSError("open", path, errno));
   }
   struct stat st{};
-  if (::fstat(f.fd, &st) != 0) return base::Fail(OSError("read", path, errno));
+  if (::fstat(f.Get(), &st) != 0) return base::Fail(OSError("read", path, errno));
   if (!S_ISREG(st.st_mode)) return base::Fail("read " + path + ": not a regular file");
   std::string data;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return base::Fail(OSError("read", path, errno));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
+  if (const int err = base::ReadAll(f.Get(), data); err != 0) return base::Fail(OSError("read", path, err));
   return std::optional<std::string>(std::move(data));
 }
 
@@ -99,23 +73,21 @@ base::Status ReplaceFile(const std::string& path, const std::string& data) {
   if (!target) return std::unexpected(target.error());
   fs::path dir = target->parent_path();
   std::string tmpl = (dir / ("." + target->filename().string() + ".tmp-XXXXXX")).string();
-  FileDescriptor f{::mkstemp(tmpl.data())};
-  if (f.fd < 0) return base::Fail(OSError("create temporary file in", dir.empty() ? "." : dir.string(), errno));
+  base::UniqueFd f(::mkstemp(tmpl.data()));
+  if (!f.Valid()) return base::Fail(OSError("create temporary file in", dir.empty() ? "." : dir.string(), errno));
   const std::string tmp = tmpl;
   auto fail = [&](base::Error e) -> base::Status {
     ::unlink(tmp.c_str());
     return std::unexpected(std::move(e));
   };
-  if (::fchmod(f.fd, 0600) != 0) return fail(OSError("chmod", tmp, errno));
-  if (auto st = writeAll(f.fd, data, tmp); !st) return fail(st.error());
-  if (::fsync(f.fd) != 0) return fail(OSError("sync", tmp, errno));
-  int fd = f.fd;
-  f.fd = -1;
-  if (::close(fd) != 0) return fail(OSError("close", tmp, errno));
+  if (::fchmod(f.Get(), 0600) != 0) return fail(OSError("chmod", tmp, errno));
+  if (const int err = base::WriteAll(f.Get(), data); err != 0) return fail(OSError("write", tmp, err));
+  if (::fsync(f.Get()) != 0) return fail(OSError("sync", tmp, errno));
+  if (::close(f.Release()) != 0) return fail(OSError("close", tmp, errno));
   if (::rename(tmp.c_str(), target->c_str()) != 0) return fail(OSError("rename", tmp, errno));
   // Make the rename itself durable; the new file is already in place if this fails.
-  FileDescriptor d{::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (d.fd >= 0) ::fsync(d.fd);
+  const base::UniqueFd d(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.Valid()) ::fsync(d.Get());
   return {};
 }
 

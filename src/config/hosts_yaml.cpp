@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/base64.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/yaml_writer.h"
@@ -126,7 +127,7 @@ base::Result<HostEntry> decodeEntry(const YAML::Node& node) {
 // Valid UTF-8 as YAML text; any other bytes as base64, the one YAML form that carries them.
 std::string scalar(std::string_view s) {
   if (base::IsValidUtf8(s)) return base::YamlString(s);
-  return "!!binary \"" + YAML::EncodeBase64(reinterpret_cast<const unsigned char*>(s.data()), s.size()) + "\"";
+  return "!!binary \"" + base::EncodeBase64(s) + "\"";
 }
 
 void appendField(std::string& out, std::string_view key, const std::string& value) {

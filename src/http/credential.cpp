@@ -1,38 +1,9 @@
 #include "http/credential.h"
 
-#include <cstdint>
-
+#include "base/base64.h"
 #include "base/text.h"
 
 namespace quarn::http {
-namespace {
-
-// Standard base64 with padding. A few lines here keep libcrypto off the start-up path.
-std::string base64(std::string_view in) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    uint32_t v = (uint32_t{static_cast<unsigned char>(in[i])} << 16) |
-                 (uint32_t{static_cast<unsigned char>(in[i + 1])} << 8) | static_cast<unsigned char>(in[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  if (size_t rest = in.size() - i; rest > 0) {
-    uint32_t v = uint32_t{static_cast<unsigned char>(in[i])} << 16;
-    if (rest == 2) v |= uint32_t{static_cast<unsigned char>(in[i + 1])} << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-}  // namespace
 
 base::Status BearerAuth::Apply(Request& req) const {
   if (!token_.empty()) req.header.Set("Authorization", "Bearer " + token_);
@@ -48,10 +19,10 @@ base::Status APIKeyAuth::Apply(Request& req) const {
 }
 
 base::Status BasicAuth::Apply(Request& req) const {
-  if (!username_.empty()) req.header.Set("Authorization", "Basic " + base64(username_ + ":" + password_));
+  if (!username_.empty()) req.header.Set("Authorization", "Basic " + base::EncodeBase64(username_ + ":" + password_));
   return {};
 }
 
-std::vector<std::string> BasicAuth::Secrets() const { return {password_, base64(username_ + ":" + password_)}; }
+std::vector<std::string> BasicAuth::Secrets() const { return {password_, base::EncodeBase64(username_ + ":" + password_)}; }
 
 }  // namespace quarn::http

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "base/os_error.h"
+#include "base/sys/unique_fd.h"
+#include "base/sys/write_all.h"
 
 namespace kelpa {
 
@@ -37,19 +39,10 @@ Status makeDirs(const std::string& dir) {
 Status Disk::MakeDirs(const std::string& dir) { return makeDirs(dir); }
 
 Status Disk::WriteFile(const std::string& path, std::string_view data, uint32_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return Fail(OSError("open", path, errno));
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return Fail(OSError("write", path, err));
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  if (::close(fd) != 0) return Fail(OSError("close", path, errno));
+  quarn::base::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (!fd.Valid()) return Fail(OSError("open", path, errno));
+  if (const int err = quarn::base::WriteAll(fd.Get(), data); err != 0) return Fail(OSError("write", path, err));
+  if (::close(fd.Release()) != 0) return Fail(OSError("close", path, errno));
   return {};
 }
 

@@ -1,15 +1,16 @@
 #include "request/whole_input.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <istream>
-#include <memory>
 #include <new>
 #include <utility>
 
 #include "base/os_error.h"
+#include "base/sys/read_all.h"
+#include "base/sys/unique_fd.h"
 
 namespace quarn::request {
 namespace {
@@ -48,22 +49,22 @@ base::Status drain(std::string& data, std::string_view name, std::size_t limit, 
 }  // namespace
 
 base::Result<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (f == nullptr) return Fail(base::OSError("open", path, errno));
+  const base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return Fail(base::OSError("open", path, errno));
   std::string data;
   try {
     // A regular file tells its size: one too large is refused unread, others are read
     // without regrowing.
     struct stat st {};
-    if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
       if (static_cast<std::size_t>(st.st_size) > limit) return tooLarge(path, limit);
       data.reserve(static_cast<std::size_t>(st.st_size));
     }
-    QUARN_TRY(drain(data, path, limit, [&](char* buf, std::size_t size) { return std::fread(buf, 1, size, f.get()); }));
+    if (const int err = base::ReadAll(fd.Get(), data, limit); err != 0) return Fail(base::OSError("read", path, err));
   } catch (const std::bad_alloc&) {
     return outOfMemory(path);
   }
-  if (std::ferror(f.get()) != 0) return Fail(base::OSError("read", path, errno));
+  if (data.size() > limit) return tooLarge(path, limit);
   return data;
 }
 

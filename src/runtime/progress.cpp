@@ -1,8 +1,8 @@
 #include "runtime/progress.h"
 
-#include <unistd.h>
-
 #include <ostream>
+
+#include "base/sys/terminal.h"
 
 namespace quarn::runtime {
 namespace {
@@ -23,7 +23,7 @@ void TerminalProgress::Clear() {
 }
 
 std::unique_ptr<ProgressSink> NewTerminalProgress(int fd, std::ostream& out, bool debug) {
-  if (debug || isatty(fd) == 0) return nullptr;
+  if (debug || !base::IsTerminal(fd)) return nullptr;
   return std::make_unique<TerminalProgress>(out);
 }
 

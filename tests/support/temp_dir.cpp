@@ -6,11 +6,12 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "base/sys/temp_dir.h"
+
 namespace quarn::testing {
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/telvio-test-XXXXXX";
+  std::string tmpl = base::SystemTempDir() + "/telvio-test-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/sys/temp_dir.h"
 #include "base/text.h"
 #include "quarn/update/libarchive.h"
 
@@ -28,7 +29,7 @@ bool namesExecutable(std::string_view path, std::string_view cli_name) {
 }  // namespace
 
 base::Result<TempFile> writeUpdatePayload(const ByteSource& source, unsigned mode) {
-  auto file = TempFile::Create(SystemTempDir(), "quarn-update-bin-");
+  auto file = TempFile::Create(base::SystemTempDir(), "quarn-update-bin-");
   if (!file) return std::unexpected(file.error());
   for (;;) {
     auto piece = source();

@@ -16,7 +16,7 @@ namespace quarn::update {
 /// The next piece of a byte stream; an empty piece at its end.
 using ByteSource = std::function<base::Result<std::string_view>()>;
 
-/// Copies `source` into a new temporary file "quarn-update-bin-*" of SystemTempDir() with
+/// Copies `source` into a new temporary file "quarn-update-bin-*" of base::SystemTempDir() with
 /// the permission bits `mode` (0755 when 0) and closes it. A failure removes the file and
 /// returns the source's error, "write ...", "chmod ..." or "close ...".
 [[nodiscard]] base::Result<TempFile> writeUpdatePayload(const ByteSource& source, unsigned mode);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/sha256.h"
+#include "base/sys/temp_dir.h"
 #include "base/text.h"
 #include "quarn/update/release.h"
 
@@ -29,7 +30,7 @@ base::Result<TempFile> downloadReleaseAsset(const http::Context& ctx, std::strin
                                             const std::string& url, std::string_view expected_sha256,
                                             const std::string& user_agent, size_t limit) {
   const std::string what = "download " + base::EscapeControls(asset_name);
-  auto file = TempFile::Create(SystemTempDir(), "quarn-update-");
+  auto file = TempFile::Create(base::SystemTempDir(), "quarn-update-");
   if (!file) return std::unexpected(file.error());
   auto hash = base::Sha256::New();
   if (!hash) return base::Fail(base::Error::Prefix(what, hash.error()));

@@ -23,7 +23,7 @@ inline constexpr size_t kMaxUpdateAssetBytes = size_t{256} << 20;
 [[nodiscard]] std::optional<std::string> sha256Digest(std::string_view digest);
 
 /// GETs `url` with Accept "application/octet-stream" (redirects followed) into a new
-/// temporary file "quarn-update-*" of SystemTempDir(), hashing every piece as it is written.
+/// temporary file "quarn-update-*" of base::SystemTempDir(), hashing every piece as it is written.
 /// The file is gone again unless the download succeeds and its SHA-256 equals
 /// `expected_sha256`. Fails with "download <asset>: <reason>" for a transport failure, a
 /// file that cannot be written or a body over `limit` bytes, "download <asset>: server

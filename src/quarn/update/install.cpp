@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/os_error.h"
+#include "base/sys/unique_fd.h"
 #include "quarn/update/temp.h"
 
 namespace quarn::update {
@@ -26,15 +27,6 @@ std::string resolveLinks(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
   return real != nullptr ? std::string(real.get()) : path;
 }
-
-struct OpenFile {
-  explicit OpenFile(int f) : fd(f) {}
-  OpenFile(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd;
-};
 
 base::Status copyInto(int from_fd, const std::string& from_path, TempFile& to) {
   char buf[64 * 1024];
@@ -53,15 +45,15 @@ base::Status ReplaceExecutableAt(const std::string& exe_path, const std::string&
   const std::string target = resolveLinks(exe_path);
   struct stat old_stat {};
   if (::stat(target.c_str(), &old_stat) != 0) return base::Fail(base::OSError("stat", target, errno));
-  const OpenFile from{::open(new_path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (from.fd < 0) return base::Fail(base::OSError("open", new_path, errno));
+  const base::UniqueFd from(::open(new_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.Valid()) return base::Fail(base::OSError("open", new_path, errno));
 
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   auto staged = TempFile::Create(dir, "." + name + ".update-");
   if (!staged) return std::unexpected(staged.error());
-  QUARN_TRY(copyInto(from.fd, new_path, *staged));
+  QUARN_TRY(copyInto(from.Get(), new_path, *staged));
   QUARN_TRY(staged->Chmod(old_stat.st_mode & 0777));
   // On the disk before the rename, so a crash cannot leave an empty file in its place.
   QUARN_TRY(staged->Sync());

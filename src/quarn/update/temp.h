@@ -5,11 +5,9 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/sys/unique_fd.h"
 
 namespace quarn::update {
-
-/// $TMPDIR when set and not empty, else /tmp.
-[[nodiscard]] std::string SystemTempDir();
 
 /// A file created under a unique name and open for writing, removed when the object goes
 /// unless Keep() was called first.
@@ -38,7 +36,7 @@ class TempFile {
  private:
   TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   std::string path_;
-  int fd_ = -1;
+  base::UniqueFd fd_;
   bool keep_ = false;
 };
 

@@ -6,25 +6,17 @@
 #include <filesystem>
 
 #include "base/os_error.h"
+#include "base/sys/temp_dir.h"
 #include "base/text.h"
 
 namespace quarn::verify {
-namespace {
-
-std::string tempRoot() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
-
-}  // namespace
-
 base::Result<std::unique_ptr<ScopedTempDir>> ScopedTempDir::Create(std::string_view prefix) {
   if (prefix.find('/') != std::string_view::npos) {
     return base::Fail("create temporary directory: name " + base::Quote(prefix) + " holds a path separator");
   }
-  std::string path = tempRoot() + "/" + std::string(prefix) + "XXXXXX";
+  std::string path = base::SystemTempDir() + "/" + std::string(prefix) + "XXXXXX";
   if (mkdtemp(path.data()) == nullptr) {
-    return base::Fail("create temporary directory in " + tempRoot() + ": " + base::ErrnoText(errno));
+    return base::Fail("create temporary directory in " + base::SystemTempDir() + ": " + base::ErrnoText(errno));
   }
   return std::unique_ptr<ScopedTempDir>(new ScopedTempDir(std::move(path)));
 }
