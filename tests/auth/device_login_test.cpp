@@ -8,6 +8,7 @@
 #include "device_server.h"
 #include "harness.h"
 #include "runtime/errors.h"
+#include "support/result_assert.h"
 
 namespace quarn::auth {
 namespace {
@@ -40,7 +41,7 @@ class Poll : public ::testing::Test {
 TEST_F(Poll, PendingThenToken) {
   server_.SetPolls({{400, kPending400}, {400, kPending400}, {200, kToken}});
   auto token = poll(5, 600);
-  ASSERT_TRUE(token) << token.error().Message();
+  ASSERT_OK(token);
   EXPECT_EQ(token->access_token, "at");
   EXPECT_EQ(token->refresh_token, "rt");
   EXPECT_EQ(token->expires_in, 3600);
@@ -125,7 +126,7 @@ TEST_F(Poll, FinalStates) {
 TEST_F(Poll, AnAccessTokenWinsWhateverTheStatus) {
   server_.SetPolls({{400, R"({"access_token":"late","status":"denied"})"}});
   auto token = poll(5, 600);
-  ASSERT_TRUE(token) << token.error().Message();
+  ASSERT_OK(token);
   EXPECT_EQ(token->access_token, "late");
 }
 
@@ -171,7 +172,7 @@ class DeviceLogin : public ::testing::Test {
 TEST_F(DeviceLogin, SuccessBuildsTheEntry) {
   server_.SetPolls({{400, kPending400}, {200, kToken}});
   auto entry = login(" github ");
-  ASSERT_TRUE(entry) << entry.error().Message();
+  ASSERT_OK(entry);
   EXPECT_EQ(err_.str(), "Open this URL to authenticate: https://example.test/device\nCode: ABCD-EFGH\n");
   config::HostEntry want;
   want.auth_type = "bearer";
@@ -232,7 +233,7 @@ TEST_F(DeviceLogin, StartAnswers) {
     auto entry = login();
     EXPECT_EQ(err_.str(), c.want_err);
     if (c.want_error.empty()) {
-      EXPECT_TRUE(entry) << entry.error().Message();
+      EXPECT_OK(entry);
     } else {
       ASSERT_FALSE(entry);
       EXPECT_EQ(entry.error().Message(), c.want_error);

@@ -15,6 +15,7 @@
 #include "runtime/execute.h"
 #include "runtime/global_flags.h"
 #include "runtime/run_context.h"
+#include "support/result_assert.h"
 
 namespace quarn::auth::testing {
 
@@ -52,7 +53,7 @@ struct Outcome {
 
 inline std::shared_ptr<const config::Manifest> LoadManifest(const std::string& yaml) {
   auto m = config::Load(yaml);
-  EXPECT_TRUE(m) << m.error().Message();
+  EXPECT_OK(m);
   return std::make_shared<const config::Manifest>(m ? std::move(*m) : config::Manifest{});
 }
 

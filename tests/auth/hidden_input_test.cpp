@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "auth/secret_input.h"
+#include "support/result_assert.h"
 
 namespace quarn::auth {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(Pty, ByteHandling) {
       ASSERT_FALSE(got);
       EXPECT_EQ(got.error().Message(), c.want.substr(1));
     } else {
-      ASSERT_TRUE(got) << got.error().Message();
+      ASSERT_OK(got);
       EXPECT_EQ(*got, c.want);
     }
     EXPECT_TRUE(sameMode(modeNow(), before_));

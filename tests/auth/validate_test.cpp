@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/errors.h"
+#include "support/result_assert.h"
 #include "support/test_server.h"
 
 namespace quarn::auth {
@@ -13,7 +14,7 @@ using nlohmann::json;
 
 json literal(std::string_view text) {
   auto doc = decodeLiteralJson(text);
-  EXPECT_TRUE(doc) << doc.error().Message();
+  EXPECT_OK(doc);
   return doc.value_or(json());
 }
 
@@ -154,7 +155,7 @@ TEST_F(Validate, UserFromTheDisplayFields) {
     body_ = c.body;
     validate_.display = {c.username_field, c.fallback_fields};
     auto user = run();
-    ASSERT_TRUE(user) << user.error().Message();
+    ASSERT_OK(user);
     EXPECT_EQ(*user, c.want);
   }
   EXPECT_EQ(auth_header_, "Bearer tok");
@@ -194,7 +195,7 @@ TEST_F(Validate, Assertions) {
     validate_.assert_ = config::AuthValidateAssert{c.field, c.non_empty};
     auto user = run();
     if (std::string(c.want_error).empty()) {
-      EXPECT_TRUE(user) << user.error().Message();
+      EXPECT_OK(user);
     } else {
       ASSERT_FALSE(user);
       EXPECT_EQ(user.error().Message(), c.want_error);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/result_assert.h"
+
 namespace quarn::base {
 namespace {
 
@@ -19,7 +21,7 @@ std::vector<std::string> walk(const EmbeddedFS& fs, std::string_view root, const
     seen.push_back(e.path + (e.dir ? "/" : "") + " " + std::to_string(e.mode));
     return e.name != prune;
   });
-  EXPECT_TRUE(st) << st.error().Message();
+  EXPECT_OK(st);
   return seen;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "support/result_assert.h"
+
 namespace quarn::base {
 namespace {
 
@@ -13,7 +15,7 @@ using nlohmann::ordered_json;
 
 TEST(ParseJsonTest, AcceptsOneDocumentWithSurroundingWhiteSpace) {
   auto v = ParseJson(" \n\t{\"b\": [1, 2.5, \"x\", null, true]}\r\n ");
-  ASSERT_TRUE(v.has_value()) << v.error().Message();
+  ASSERT_OK(v);
   EXPECT_EQ(*v, json::parse(R"({"b":[1,2.5,"x",null,true]})"));
 }
 
@@ -39,7 +41,7 @@ TEST(ParseJsonTest, IntegersKeepTheirDigits) {
   };
   for (const auto& [in, want] : cases) {
     auto v = ParseJson(in);
-    ASSERT_TRUE(v.has_value()) << in << ": " << v.error().Message();
+    ASSERT_OK(v) << in;
     EXPECT_EQ(WriteJsonCompact(*v), want) << in;
   }
   auto ordered = ParseOrderedJson(R"({"b": -123456789012345678901234567890, "a": 1})");
@@ -71,7 +73,7 @@ TEST(ParseJsonTest, UnpairedSurrogateEscapesBecomeReplacementCharacters) {
   };
   for (const auto& [in, want] : cases) {
     auto v = ParseJson(in);
-    ASSERT_TRUE(v.has_value()) << in << ": " << v.error().Message();
+    ASSERT_OK(v) << in;
     EXPECT_EQ(v->get<std::string>(), want) << in;
   }
   auto key = ParseJson(R"({"k\ud83d": 1})");
@@ -86,7 +88,7 @@ TEST(IsJsonDocumentTest, AgreesWithParseJson) {
   const std::string cases[] = {"{}", " [1, \"a\\ud83d\"] ", "12345678901234567890123", "[1,]", "{} x", "",
                                "\xEF\xBB\xBF{}", "[\"a\xFF\"]", std::string("[1]\0x", 5), "1e400", deep, limit};
   for (const std::string& text : cases) {
-    EXPECT_EQ(IsJsonDocument(text), ParseJson(text).has_value()) << testing::PrintToString(text.substr(0, 20));
+    EXPECT_EQ(IsJsonDocument(text), ParseJson(text).has_value()) << ::testing::PrintToString(text.substr(0, 20));
   }
 }
 
@@ -122,7 +124,7 @@ TEST(ParseJsonTest, RejectsMalformedInputAndTrailingData) {
                                     "'a'", "\xEF\xBB\xBF{}", "1e400", "[\"a\tb\"]"};
   for (const auto in : cases) {
     auto v = ParseJson(in);
-    ASSERT_FALSE(v.has_value()) << testing::PrintToString(in);
+    ASSERT_FALSE(v.has_value()) << ::testing::PrintToString(in);
     const std::string msg = v.error().Message();
     EXPECT_FALSE(msg.empty());
     EXPECT_NE(msg.front(), '[') << msg;  // the library's tag is dropped
@@ -152,14 +154,14 @@ TEST(WriteJsonTest, WritesTheDeepestDocumentParseJsonReads) {
   objects += "1" + std::string(10000, '}');
   for (const std::string& text : {arrays, objects}) {
     auto v = ParseJson(text);
-    ASSERT_TRUE(v.has_value()) << v.error().Message();
+    ASSERT_OK(v);
     EXPECT_EQ(WriteJsonCompact(*v), text);
   }
 }
 
 TEST(ParseJsonTest, InvalidUtf8InStringsBecomesReplacementCharacters) {
   auto v = ParseJson("[\"a\xFF" "b\"]");
-  ASSERT_TRUE(v.has_value()) << v.error().Message();
+  ASSERT_OK(v);
   EXPECT_EQ((*v)[0], "a\xEF\xBF\xBD" "b");
 }
 
@@ -231,7 +233,7 @@ TEST(QuoteJsonStringTest, Escapes) {
       {"\xE2\x82", R"("\ufffd\ufffd")"},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
   };
-  for (const auto& [in, want] : cases) EXPECT_EQ(QuoteJsonString(in), want) << testing::PrintToString(in);
+  for (const auto& [in, want] : cases) EXPECT_EQ(QuoteJsonString(in), want) << ::testing::PrintToString(in);
 }
 
 TEST(EncodeJsonTest, RejectsNonFiniteNumbers) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/result_assert.h"
+
 namespace quarn::base {
 namespace {
 
@@ -27,7 +29,7 @@ TEST(FieldTemplateTest, RendersReferences) {
   };
   for (const Case& c : cases) {
     auto t = FieldTemplate::Parse(c.tpl);
-    ASSERT_TRUE(t) << c.tpl << ": " << t.error().Message();
+    ASSERT_OK(t) << c.tpl;
     EXPECT_EQ(t->Render(kFields).value(), c.want) << c.tpl;
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "support/result_assert.h"
 
 namespace quarn::base {
 namespace {
@@ -129,7 +130,7 @@ TEST(SetNestedPath, LimitsNameTheFlag) {
       EXPECT_EQ(st.error().Message(), c.error) << c.name;
       continue;
     }
-    ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().Message();
+    ASSERT_OK(st) << c.name;
     if (c.length > 0) {
       EXPECT_EQ(doc["a"].size(), c.length) << c.name;
     }

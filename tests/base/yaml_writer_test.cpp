@@ -12,6 +12,7 @@
 #include "base/json.h"
 #include "base/json_tape.h"
 #include "base/utf8.h"
+#include "support/result_assert.h"
 
 namespace quarn::base {
 namespace {
@@ -20,7 +21,7 @@ using nlohmann::json;
 
 std::string yaml(const json& v) {
   auto out = WriteYaml(v);
-  EXPECT_TRUE(out.has_value()) << out.error().Message();
+  EXPECT_OK(out);
   return out.value_or("");
 }
 
@@ -202,7 +203,7 @@ const StringCase kStrings[] = {
 TEST(WriteYamlStringTest, QuotedExactlyWhereNeeded) {
   for (const auto& c : kStrings) {
     EXPECT_EQ(yaml(json(std::string(c.value))), std::string(c.written) + "\n")
-        << testing::PrintToString(c.value);
+        << ::testing::PrintToString(c.value);
   }
 }
 
@@ -440,7 +441,7 @@ TEST(WriteYamlTest, WritesTheDeepestDocumentParseJsonReads) {
 
   for (const auto& [text, want] : {std::pair{arrays, wantArrays}, std::pair{objects, wantObjects}}) {
     auto value = ParseJson(text);
-    ASSERT_TRUE(value.has_value()) << value.error().Message();
+    ASSERT_OK(value);
     EXPECT_TRUE(yaml(*value) == want);
     EXPECT_TRUE(yamlFromTape(text) == want);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "support/result_assert.h"
 
 namespace quarn::cli::harness {
 
@@ -13,7 +14,7 @@ struct Outcome {
   base::Status status;
   std::string out;
   std::string err;
-  [[nodiscard]] std::string error() const { return status ? "" : status.error().Message(); }
+  [[nodiscard]] std::string error() const { return ::quarn::testing::ErrorText(status); }
 };
 
 inline Outcome Exec(Command& root, std::vector<std::string> args) {

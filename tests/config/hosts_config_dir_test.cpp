@@ -4,6 +4,7 @@
 
 #include "config/config_dir.h"
 #include "config/manifest.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {
@@ -36,7 +37,7 @@ TEST(ConfigDir, OverrideThenXDGThenHome) {
     ScopedEnv x("XDG_CONFIG_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
     ScopedEnv h("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
     auto dir = ConfigDir(m->cli);
-    ASSERT_TRUE(dir) << dir.error().Message();
+    ASSERT_OK(dir);
     EXPECT_EQ(*dir, c.want_dir);
     auto path = HostsPath(m->cli);
     ASSERT_TRUE(path);

@@ -17,6 +17,7 @@
 #include "config/hosts_update.h"
 #include "config/manifest.h"
 #include "config/telvio_cli.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(HostsSaveFaults, AFailedSyncOrRenameLeavesThePreviousFile) {
   for (const Case& c : cases) {
     testing::WriteFile(path_, previous);
     auto update = HostsUpdate::Begin(testing::TelvioCLI());
-    ASSERT_TRUE(update) << update.error().Message();
+    ASSERT_OK(update);
     update->Current().Set("a.example", HostEntry{.oauth_token = "new"});
     update->Current().Set("b.example", HostEntry{.oauth_token = "other"});
 
@@ -102,7 +103,7 @@ TEST_F(HostsSaveFaults, AFailedSyncOrRenameLeavesThePreviousFile) {
     // The next save, with nothing failing, goes through.
     ASSERT_TRUE(update->Save()) << c.step;
     auto reread = LoadHosts(testing::TelvioCLI());
-    ASSERT_TRUE(reread) << reread.error().Message();
+    ASSERT_OK(reread);
     EXPECT_EQ(reread->Names(), (std::vector<std::string>{"a.example", "b.example"})) << c.step;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "config/manifest.h"
 #include "config/telvio_cli.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {
@@ -67,7 +68,7 @@ TEST(ValidHostname, RefusesWhatNamesNoHostOrCannotBeShown) {
   for (const auto& c : cases) {
     auto got = ValidHostname(c.in);
     if (c.ok) {
-      ASSERT_TRUE(got) << c.in << ": " << got.error().Message();
+      ASSERT_OK(got) << c.in;
       EXPECT_EQ(*got, c.want);
     } else {
       ASSERT_FALSE(got) << c.in;
@@ -78,14 +79,14 @@ TEST(ValidHostname, RefusesWhatNamesNoHostOrCannotBeShown) {
 
 TEST_F(HostsFile, MissingAndEmptyFilesLoadAsNoHosts) {
   auto missing = LoadHosts(testing::TelvioCLI());
-  ASSERT_TRUE(missing) << missing.error().Message();
+  ASSERT_OK(missing);
   EXPECT_TRUE(missing->Names().empty());
   EXPECT_EQ(missing->Path(), path_);
 
   for (const char* doc : {"", "\n", "# nothing\n", "{}\n", "~\n"}) {
     WriteFile(path_, doc);
     auto empty = LoadHosts(testing::TelvioCLI());
-    ASSERT_TRUE(empty) << doc << ": " << empty.error().Message();
+    ASSERT_OK(empty) << doc;
     EXPECT_TRUE(empty->Names().empty()) << doc;
   }
 }
@@ -130,7 +131,7 @@ TEST_F(HostsFile, NormalFormKeyWinsOverVariants) {
             "c.example/:\n  oauth_token: two\n"
             "http://a.example:\n  oauth_token: plain-http\n");
   auto hosts = LoadHosts(testing::TelvioCLI());
-  ASSERT_TRUE(hosts) << hosts.error().Message();
+  ASSERT_OK(hosts);
   EXPECT_EQ(hosts->Names(), (std::vector<std::string>{"a.example", "b.example", "c.example", "http://a.example"}));
   EXPECT_EQ(hosts->Get("a.example")->oauth_token, "normal");
   EXPECT_EQ(hosts->Get("https://b.example/")->oauth_token, "normal");
@@ -142,7 +143,7 @@ TEST_F(HostsFile, NormalFormKeyWinsOverVariants) {
 TEST_F(HostsFile, UnknownKeysAreIgnored) {
   WriteFile(path_, "h:\n  auth_type: bearer\n  oauth_token: t\n  colour: blue\n  extra: [1, 2]\n");
   auto hosts = LoadHosts(testing::TelvioCLI());
-  ASSERT_TRUE(hosts) << hosts.error().Message();
+  ASSERT_OK(hosts);
   EXPECT_EQ(hosts->Get("h")->oauth_token, "t");
 }
 
@@ -187,7 +188,7 @@ TEST_F(HostsFile, RoundTripKeepsEveryFieldAndTextThatLooksTyped) {
   hosts.Set("http://plain", HostEntry{});
   ASSERT_TRUE(hosts.Save());
   auto loaded = LoadHosts(testing::TelvioCLI());
-  ASSERT_TRUE(loaded) << loaded.error().Message();
+  ASSERT_OK(loaded);
   EXPECT_EQ(loaded->Entries(), hosts.Entries());
 }
 
@@ -244,7 +245,7 @@ TEST_F(HostsFile, SaveThroughSymlinkReplacesTheTargetAndKeepsTheLink) {
   testing::ScopedEnv env("TELVIO_CONFIG_DIR", tmp_.Join("conf"));
 
   auto hosts = LoadHosts(testing::TelvioCLI());
-  ASSERT_TRUE(hosts) << hosts.error().Message();
+  ASSERT_OK(hosts);
   EXPECT_EQ(hosts->Get("h")->oauth_token, "old");
   hosts->Set("h", HostEntry{.oauth_token = "new"});
   ASSERT_TRUE(hosts->Save());

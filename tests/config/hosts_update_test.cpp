@@ -14,6 +14,7 @@
 
 #include "config/manifest.h"
 #include "config/telvio_cli.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {
@@ -49,13 +50,13 @@ TEST_F(HostsUpdateTest, ConcurrentWritersKeepEveryChange) {
   for (auto& t : writers) t.join();
   EXPECT_EQ(failures, 0);
   auto hosts = LoadHosts(testing::TelvioCLI());
-  ASSERT_TRUE(hosts) << hosts.error().Message();
+  ASSERT_OK(hosts);
   EXPECT_EQ(hosts->Names().size(), static_cast<size_t>(kWriters * kEach));
 }
 
 TEST_F(HostsUpdateTest, AWriterWaitsAndReadsWhatTheHolderSaved) {
   auto began_first = HostsUpdate::Begin(testing::TelvioCLI());
-  ASSERT_TRUE(began_first) << began_first.error().Message();
+  ASSERT_OK(began_first);
   std::optional<HostsUpdate> first(std::move(*began_first));
   std::atomic<bool> began = false;
   std::optional<Hosts> seen;
@@ -77,7 +78,7 @@ TEST_F(HostsUpdateTest, AWriterWaitsAndReadsWhatTheHolderSaved) {
 
 TEST_F(HostsUpdateTest, LockFileIsPrivateAndBesideTheHostsFile) {
   auto update = HostsUpdate::Begin(testing::TelvioCLI());
-  ASSERT_TRUE(update) << update.error().Message();
+  ASSERT_OK(update);
   struct stat st{};
   ASSERT_EQ(::stat((dir_ + "/hosts.yml.lock").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -10,6 +10,7 @@
 #include "config/manifest.h"
 #include "config/telvio_cli.h"
 #include "support/process.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace quarn::config {
@@ -102,7 +103,7 @@ class HostsText : public ::testing::Test {
   void saveAndCompare(const Hosts& hosts) {
     ASSERT_TRUE(hosts.Save());
     auto loaded = LoadHostsFrom(path_);
-    ASSERT_TRUE(loaded) << loaded.error().Message();
+    ASSERT_OK(loaded);
     EXPECT_EQ(describe(loaded->Entries()), describe(hosts.Entries()));
     EXPECT_EQ(readByOtherReader(path_), describe(hosts.Entries()));
   }
@@ -146,7 +147,7 @@ TEST_F(HostsText, QuotingForms) {
   };
   for (const Case& c : cases) {
     auto text = EncodeHosts({{"h", HostEntry{.basic_password = c.value}}});
-    ASSERT_TRUE(text) << text.error().Message();
+    ASSERT_OK(text);
     EXPECT_EQ(*text, "h:\n  basic_password: " + c.written + "\n");
   }
 }
@@ -183,7 +184,7 @@ TEST_F(HostsText, FilesOfEarlierVersionsStillRead) {
   for (const Case& c : cases) {
     WriteFile(path_, c.doc);
     auto hosts = LoadHostsFrom(path_);
-    ASSERT_TRUE(hosts) << hosts.error().Message();
+    ASSERT_OK(hosts);
     EXPECT_EQ(hosts->Get("h")->basic_password, c.password);
   }
 }
@@ -206,7 +207,7 @@ TEST(CheckReadsBack, NamesWhatWouldChange) {
   for (const Case& c : cases) {
     auto st = CheckReadsBack(c.text, entries);
     if (*c.error == '\0') {
-      EXPECT_TRUE(st) << c.text << st.error().Message();
+      EXPECT_OK(st) << c.text;
     } else {
       ASSERT_FALSE(st) << c.text;
       EXPECT_EQ(st.error().Message(), c.error);

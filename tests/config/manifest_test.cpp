@@ -8,6 +8,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "support/result_assert.h"
+
 namespace quarn::config {
 namespace {
 
@@ -67,7 +69,7 @@ TEST(Manifest, ValidationMessages) {
   for (const Case& c : cases) {
     auto m = Load(c.doc);
     if (*c.error == '\0') {
-      EXPECT_TRUE(m) << c.doc << "\n-> " << m.error().Message();
+      EXPECT_OK(m) << c.doc;
     } else {
       ASSERT_FALSE(m) << c.doc;
       EXPECT_EQ(m.error().Message(), c.error) << c.doc;
@@ -81,7 +83,7 @@ TEST(Manifest, NormalisesAndFillsDefaults) {
       "auth: {default_type: ' OAuth ', api_key_header: ' X-Key ',"
       " login: {type: ' OAUTH_DEVICE ', start_path: ' /s ', token_path: /t}}\n"
       "workflow: {commands: [{use: ' run ', inputs: [{name: page_size}], steps: [{id: ' s ', uses: ' op '}]}]}\n");
-  ASSERT_TRUE(m) << m.error().Message();
+  ASSERT_OK(m);
   EXPECT_EQ(m->cli.config_dir, "telvio");
   EXPECT_EQ(m->cli.config_dir_env, "TELVIO_CONFIG_DIR");
   EXPECT_EQ(m->cli.host_env, "TELVIO_HOST");
@@ -248,7 +250,7 @@ TEST(Manifest, FallbackFieldIsOnePathOrAList) {
       EXPECT_EQ(m.error().Message(), c.error) << c.display;
       continue;
     }
-    ASSERT_TRUE(m) << c.display << ": " << m.error().Message();
+    ASSERT_OK(m) << c.display;
     EXPECT_EQ(m->auth.validate->display.fallback_fields, c.want) << c.display;
   }
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/archive_builder.h"
+#include "support/dir_listing.h"
 #include "support/process.h"
 #include "support/raw_server.h"
 #include "support/release_server.h"
@@ -39,13 +40,6 @@ std::string releaseArchive(const std::string& program = kNewProgram) {
                                               {.path = "telvio_1.3.0/telvio", .data = program, .mode = 0755}});
 }
 
-std::vector<std::string> filesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class UpdateE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,8 +64,8 @@ class UpdateE2E : public ::testing::Test {
     ExpectNothingLeft(what);
   }
   void ExpectNothingLeft(const std::string& what) {
-    EXPECT_EQ(filesIn(tmp_), std::vector<std::string>{}) << what;
-    EXPECT_EQ(filesIn(bin_), std::vector<std::string>{"telvio"}) << what;
+    EXPECT_EQ(FilesIn(tmp_), std::vector<std::string>{}) << what;
+    EXPECT_EQ(FilesIn(bin_), std::vector<std::string>{"telvio"}) << what;
   }
 
   ReleaseServer server_;

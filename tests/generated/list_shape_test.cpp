@@ -5,6 +5,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "tools/gen/schema_reduce.h"
+#include "support/result_assert.h"
 
 namespace telvio::gen {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 quarn::operation::SchemaSpec schema(const char* yaml) {
   const YAML::Node root = YAML::Load(yaml);
   auto reduced = RefResolver(root).Reduce(root);
-  EXPECT_TRUE(reduced) << reduced.error().Message();
+  EXPECT_OK(reduced);
   return reduced.value_or(quarn::operation::SchemaSpec{});
 }
 
@@ -77,7 +78,7 @@ TEST(ListAt, FollowsAnExplicitPath) {
       "{type: object, properties: {name: {type: string}}}}, nextCursor: {type: string}, tags: {type: array, items: "
       "{type: string}}}}}}");
   auto roles = ListAt(s, "data.roles");
-  ASSERT_TRUE(roles) << roles.error().Message();
+  ASSERT_OK(roles);
   EXPECT_EQ(roles->list_path, "data.roles");
   ASSERT_NE(roles->item, nullptr);
   EXPECT_TRUE(roles->item->properties.contains("name"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/result_assert.h"
+
 namespace telvio::gen {
 namespace {
 
@@ -132,7 +134,7 @@ class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto r = ReadOpenAPI(YAML::Load(kDoc));
-    ASSERT_TRUE(r) << r.error().Message();
+    ASSERT_OK(r);
     doc_ = std::move(*r);
   }
   ApiDocument doc_;
@@ -342,7 +344,7 @@ components:
 
 TEST(ReaderListsTest, ListPathsAndPagingMembersFollowTheSchemaUnlessTheDocumentSaysOtherwise) {
   auto doc = ReadOpenAPI(YAML::Load(kListsDoc));
-  ASSERT_TRUE(doc) << doc.error().Message();
+  ASSERT_OK(doc);
   struct Case {
     const char* use;
     const char* list_path;
@@ -377,7 +379,7 @@ TEST(ReaderLocationsTest, EachParameterGetsItsPlace) {
   auto r = ReadOpenAPI(YAML::Load(R"(paths: {'/a/{id}': {get: {operationId: A, tags: [x], parameters: [
       {name: id, in: path, required: true}, {name: X-Trace, in: header}, {name: q, in: query},
       {name: session, in: cookie}]}}})"));
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   ASSERT_EQ(r->operations.size(), 1u);
   const auto& params = r->operations[0].spec.params;
   ASSERT_EQ(params.size(), 4u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/result_assert.h"
+
 namespace quarn::runtime {
 namespace {
 
@@ -28,7 +30,7 @@ TEST(SchemaCodecTest, WritesCompactMembersAndLeavesEmptyOnesOut) {
 
 TEST(SchemaCodecTest, ReadsBackWhatItWrote) {
   auto decoded = catalog::DecodeSchema(catalog::EncodeSchema(sample()));
-  ASSERT_TRUE(decoded) << decoded.error().Message();
+  ASSERT_OK(decoded);
   EXPECT_EQ(catalog::EncodeSchema(*decoded), catalog::EncodeSchema(sample()));
   EXPECT_EQ(decoded->required, (std::vector<std::string>{"b", "a"}));
   ASSERT_TRUE(decoded->properties.at("b").items);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "http/errors.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -27,7 +28,7 @@ TEST(ResolveRequest, HeadersAreAppliedInOrderAndExtraHeadersWin) {
   HostOptions o = bearer("tok");
   o.user_agent = "telvio";
   auto plain = Resolve({.host = "h", .method = "GET", .target = "/x?a=1", .options = o});
-  ASSERT_TRUE(plain) << plain.error().Message();
+  ASSERT_OK(plain);
   EXPECT_EQ(plain->request.url, "https://h/x?a=1");
   EXPECT_EQ(plain->request.method, "GET");
   EXPECT_FALSE(plain->request.body);
@@ -81,7 +82,7 @@ TEST(ResolveRequest, BodyEncodings) {
   };
   for (const auto& c : cases) {
     auto r = Resolve({.host = "h", .method = "POST", .target = "/", .body = c.body});
-    ASSERT_TRUE(r) << c.name << ": " << r.error().Message();
+    ASSERT_OK(r) << c.name;
     EXPECT_EQ(r->request.body, c.bytes) << c.name;
     EXPECT_EQ(r->content_type, c.content_type) << c.name;
     EXPECT_EQ(r->request.header.Get("Content-Type"), c.content_type) << c.name;
@@ -161,7 +162,7 @@ class Exchange : public ::testing::Test {
 
 TEST_F(Exchange, SuccessCarriesBodyStatusAndCanonicalHeaders) {
   auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/ok", .options = opts_});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->status_code, 200);
   EXPECT_EQ(r->body, R"({"ok":true})");
   EXPECT_EQ(r->header.Get("X-Custom"), "v");
@@ -177,7 +178,7 @@ TEST_F(Exchange, TheTargetGoesOutExactlyAsBuilt) {
   EXPECT_EQ(server_.Requests()[0].target, "/status/../ok/./x");
 
   auto at = SendTo(kCtx, {.method = "GET", .options = opts_}, server_.URL() + "/ok");
-  ASSERT_TRUE(at) << at.error().Message();
+  ASSERT_OK(at);
   EXPECT_EQ(at->url, server_.URL() + "/ok");
   EXPECT_EQ(at->body, R"({"ok":true})");
 }
@@ -200,7 +201,7 @@ TEST_F(Exchange, NonSuccessStatusesBecomeHTTPErrors) {
     auto r =
         Send(kCtx,
              {.host = server_.URL(), .method = "GET", .target = "/status/" + std::to_string(status), .options = opts_});
-    ASSERT_TRUE(r) << status << ": " << r.error().Message();
+    ASSERT_OK(r) << status;
     EXPECT_EQ(r->status_code, status);
   }
 }
@@ -229,7 +230,7 @@ TEST_F(Exchange, RequestCarriesExactlyTheHeadersSet) {
                        .target = "/echo",
                        .body = nlohmann::json{{"b", 2}, {"a", 1}},
                        .options = opts_});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, R"({"a":1,"b":2})");
   auto got = server_.Requests().back();
   EXPECT_EQ(got.method, "POST");
@@ -255,7 +256,7 @@ TEST_F(Exchange, LargeBodiesRoundTripWhole) {
   for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
   auto r = Send(kCtx,
                 {.host = server_.URL(), .method = "POST", .target = "/echo", .body = BodyBytes{big}, .options = opts_});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, big);
 }
 
@@ -264,7 +265,7 @@ TEST_F(Exchange, ProxyVariablesAreNotConsulted) {
   testing::ScopedEnv a("http_proxy", dead), b("HTTP_PROXY", dead), c("https_proxy", dead), d("ALL_PROXY", dead),
       e("no_proxy", std::nullopt), f("NO_PROXY", std::nullopt);
   auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/ok", .options = opts_});
-  EXPECT_TRUE(r) << r.error().Message();
+  EXPECT_OK(r);
 }
 
 TEST_F(Exchange, ConnectionRefusedNamesMethodAndURL) {
@@ -332,7 +333,7 @@ TEST_F(Refresh, A401IsRefreshedAndRepeatedOnce) {
     return std::make_shared<BearerAuth>("new");
   };
   auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = "/me", .options = o});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, "me");
   EXPECT_EQ(calls, 1);
   auto reqs = server_.Requests();

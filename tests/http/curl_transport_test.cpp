@@ -8,6 +8,7 @@
 
 #include "http/client_chain.h"
 #include "support/raw_server.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -47,7 +48,7 @@ TEST(BodySink, TakesEveryBodyWithItsStatusAndLeavesResponseBodyEmpty) {
   };
   Client client(std::make_shared<CurlTransport>(), std::chrono::seconds(10), "");
   auto resp = client.Do(kCtx, std::move(req));
-  ASSERT_TRUE(resp) << resp.error().Message();
+  ASSERT_OK(resp);
   EXPECT_EQ(resp->status_code, 200);
   EXPECT_EQ(resp->body, "");
   ASSERT_EQ(pieces.size(), 2u);
@@ -87,7 +88,7 @@ TEST(EnvironmentProxy, IsUsedOnlyWhenAskedFor) {
   const Request req{"GET", "http://release.invalid/latest", {}, std::nullopt};
 
   auto proxied = CurlTransport(false, true).RoundTrip(kCtx, req);
-  ASSERT_TRUE(proxied) << proxied.error().Message();
+  ASSERT_OK(proxied);
   EXPECT_EQ(proxied->body, "via proxy");
   EXPECT_EQ(proxy.Connections(), 1);
 

@@ -2,6 +2,7 @@
 
 #include "http/errors.h"
 #include "http/client.h"
+#include "support/result_assert.h"
 #include "support/test_server.h"
 
 namespace quarn::http {
@@ -65,7 +66,7 @@ class Redirects : public ::testing::Test {
 TEST_F(Redirects, WithinTheOriginCredentialsAreKept) {
   opts_.auth = std::make_shared<BearerAuth>("tok");
   auto r = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = "/here/302/go", .options = opts_});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, "GET ");
   auto reqs = origin_.Requests();
   ASSERT_EQ(reqs.size(), 2u);
@@ -91,7 +92,7 @@ TEST_F(Redirects, ToAnotherHostCredentialHeadersAreDropped) {
                          .target = "/away/302",
                          .headers = {{"X-Other", "kept"}},
                          .options = opts_});
-    ASSERT_TRUE(r) << r.error().Message();
+    ASSERT_OK(r);
     EXPECT_TRUE(origin_.Requests().back().HasHeader(c.header)) << c.header;
     auto landed = other_.Requests().back();
     EXPECT_FALSE(landed.HasHeader(c.header)) << c.header;
@@ -111,7 +112,7 @@ TEST_F(Redirects, MethodAndBodyFollowTheStatus) {
                          .target = "/away/" + std::to_string(c.code),
                          .body = BodyBytes{"payload"},
                          .options = opts_});
-    ASSERT_TRUE(r) << c.code << ": " << r.error().Message();
+    ASSERT_OK(r) << c.code;
     EXPECT_EQ(r->body, c.want) << c.code;
     auto landed = other_.Requests().back();
     EXPECT_EQ(landed.HasHeader("Content-Type"), c.code >= 307) << c.code;
@@ -131,7 +132,7 @@ TEST_F(Redirects, KeptToTheOriginNoneLeavesIt) {
   EXPECT_EQ(other_.RequestCount(), 0u);
 
   auto within = Send(kCtx, {.host = origin_.URL(), .method = "GET", .target = "/here/302/go", .options = opts_});
-  ASSERT_TRUE(within) << within.error().Message();
+  ASSERT_OK(within);
   EXPECT_EQ(within->body, "GET ");
   EXPECT_EQ(origin_.Requests().back().Header("Authorization"), "Bearer tok");
 }

@@ -6,6 +6,7 @@
 
 #include "http/errors.h"
 #include "http/client.h"
+#include "support/result_assert.h"
 #include "support/test_server.h"
 
 namespace quarn::http {
@@ -242,7 +243,7 @@ TEST_F(RetryExchange, ExplicitRetriesCoverPost) {
                        .target = "/503x3-then-200",
                        .body = BodyBytes{"{}"},
                        .options = opts_});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, "attempt 4");
   for (const auto& req : server_.Requests()) EXPECT_EQ(req.body, "{}");
 }
@@ -262,7 +263,7 @@ TEST_F(RetryExchange, RetryAfterDecidesTheWait) {
   for (const auto& c : {Case{"/429-7", 7s}, Case{"/429-301", 1s}, Case{"/429-date", 1s}}) {
     rec_.waits.clear();
     auto r = Send(kCtx, {.host = server_.URL(), .method = "GET", .target = c.path, .options = opts_});
-    ASSERT_TRUE(r) << c.path << ": " << r.error().Message();
+    ASSERT_OK(r) << c.path;
     EXPECT_EQ(rec_.waits, std::vector<std::chrono::nanoseconds>{c.want}) << c.path;
   }
 }

@@ -5,6 +5,7 @@
 #include "http/errors.h"
 #include "http/client.h"
 #include "support/raw_server.h"
+#include "support/result_assert.h"
 
 namespace quarn::http {
 namespace {
@@ -40,7 +41,7 @@ TEST(StatusLine, InterimResponsesAreSkipped) {
   testing::RawServer server("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nX-A: 1\r\nContent-Length: 4\r\n\r\ndone");
   auto r =
       Send(Context::Background(), {.host = server.URL(), .method = "POST", .target = "/", .body = BodyBytes{"{}"}});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->status_code, 201);
   EXPECT_EQ(r->body, "done");
   EXPECT_EQ(r->header.Get("X-A"), "1");

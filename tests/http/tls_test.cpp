@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "http/client.h"
+#include "support/result_assert.h"
 #include "support/test_server.h"
 #include "support/tls_cert.h"
 
@@ -35,7 +36,7 @@ TEST_F(TLS, SelfSignedCertificateIsRejected) {
 TEST_F(TLS, InsecureSkipsVerification) {
   opts_.insecure = true;
   auto r = Send(Context::Background(), {.host = server_.Host(), .method = "GET", .target = "/x", .options = opts_});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, "secure");
 }
 

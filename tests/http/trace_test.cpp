@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "http/client.h"
+#include "support/result_assert.h"
 #include "support/test_server.h"
 
 namespace quarn::http {
@@ -100,7 +101,7 @@ TEST(DebugTransport, OneTraceAroundRetriesWithSecretsMasked) {
                        .method = "GET",
                        .target = "/items?api_key=abc&page=2&refresh_token=&q=a%20b",
                        .options = o});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, R"({"token":"t","name":"n"})");
   EXPECT_EQ(normalize(out.str()),
             "> GET https://api.example/items?api_key=***&page=2&refresh_token=&q=a%20b\n"
@@ -164,7 +165,7 @@ TEST_F(TraceExchange, JSONBodiesAreMaskedInTheTraceOnly) {
   const std::string sent = R"({"user":"u","password":"hunter2","env_vars":[{"key":"A","value":"1"}]})";
   auto r = Send(
       kCtx, {.host = server_.URL(), .method = "POST", .target = "/echo", .body = BodyBytes{sent}, .options = opts_});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->body, sent);
   const std::string masked = R"({"env_vars":[{"key":"A","value":"***"}],"password":"***","user":"u"})";
   const std::string trace = out_.str();

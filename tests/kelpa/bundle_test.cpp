@@ -9,6 +9,7 @@
 #include "kelpa/bundle_normalize.h"
 #include "kelpa/bundle_read.h"
 #include "kelpa/skill_check.h"
+#include "support/result_assert.h"
 
 namespace kelpa {
 namespace {
@@ -46,7 +47,7 @@ TEST(NormalizeTest, PathRules) {
 
 TEST(NormalizeTest, SortsDropsAndFillsModes) {
   auto files = normalizeSkillFiles({{"b.md", "B", 0100755}, {"a/x.md", "X", 0}, {"a.md", "A", 0600}, {"c~", "C", 0}});
-  ASSERT_TRUE(files) << files.error().Message();
+  ASSERT_OK(files);
   EXPECT_EQ(paths(*files), (std::vector<std::string>{"a.md", "a/x.md", "b.md"}));
   EXPECT_EQ(files->Find("b.md")->mode, 0755u);
   EXPECT_EQ(files->Find("a/x.md")->mode, 0644u);
@@ -74,7 +75,7 @@ TEST(BundleTest, FileSystemBundleBelowItsRoot) {
   });
   for (const char* root : {"telvio", "/telvio/", "telvio/"}) {
     auto b = ResolvedBundle::Resolve(FSBundle(fs, root));
-    ASSERT_TRUE(b) << b.error().Message();
+    ASSERT_OK(b);
     EXPECT_EQ(paths(b->files), (std::vector<std::string>{"SKILL.md", "references/a.md"})) << root;
     EXPECT_EQ(b->files.Find("references/a.md")->contents, "a");
     EXPECT_EQ(b->source, "bundled");
@@ -101,7 +102,7 @@ TEST(BundleTest, DirectoryBundleSkipsLinksAndIgnoredNames) {
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
 
   auto b = ResolvedBundle::Resolve(DirectoryBundle(dir));
-  ASSERT_TRUE(b) << b.error().Message();
+  ASSERT_OK(b);
   EXPECT_EQ(paths(b->files), (std::vector<std::string>{"SKILL.md", "refs/a.md", "tool.sh"}));
   EXPECT_EQ(b->files.Find("tool.sh")->mode, 0750u);
 

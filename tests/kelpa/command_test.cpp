@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "kelpa/command/skill_command.h"
+#include "support/result_assert.h"
 
 namespace kelpa::command {
 namespace {
@@ -32,7 +33,7 @@ class SkillCommandTest : public ::testing::Test {
     root.SetErr(&err);
     root.SetArgs(std::move(args));
     auto st = root.Execute();
-    return {st ? "" : st.error().Message(), out.str(), err.str()};
+    return {quarn::testing::ErrorText(st), out.str(), err.str()};
   }
   fixtures::Places at_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "support/result_assert.h"
 
 namespace kelpa {
 namespace {
@@ -12,7 +13,7 @@ class DetectTest : public ::testing::Test {
  protected:
   std::vector<std::string> detect(std::string_view scope = "") {
     auto hosts = DetectHosts(at_.Home(), at_.Cwd(), "", scope);
-    EXPECT_TRUE(hosts) << hosts.error().Message();
+    EXPECT_OK(hosts);
     return hostIDList(*hosts);
   }
   fixtures::Places at_;

@@ -9,6 +9,7 @@
 #include "kelpa/install.h"
 #include "kelpa/metadata.h"
 #include "kelpa/outcome.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -81,7 +82,7 @@ class GitHubBundleTest : public ::testing::Test {
 TEST_F(GitHubBundleTest, ABranchResolvedToItsCommit) {
   github_.Commit("main");
   auto b = resolve("/skills/demo/", "main");
-  ASSERT_TRUE(b) << b.error().Message();
+  ASSERT_OK(b);
   std::vector<std::string> paths;
   for (const SkillFile& f : b->files.files) paths.push_back(f.path + " " + std::to_string(f.mode));
   EXPECT_EQ(paths, (std::vector<std::string>{"SKILL.md 420", "bin/run me 493", "link 420"}));
@@ -107,7 +108,7 @@ TEST_F(GitHubBundleTest, ABranchResolvedToItsCommit) {
 TEST_F(GitHubBundleTest, ARefWithASlashIsOneSegment) {
   github_.Commit("release%2F1.0");
   auto b = resolve("skills/demo", "release/1.0");
-  ASSERT_TRUE(b) << b.error().Message();
+  ASSERT_OK(b);
   EXPECT_EQ(b->version, "release/1.0");
 }
 
@@ -174,7 +175,7 @@ TEST_F(GitHubBundleTest, InstalledWithItsProvenanceAndEachPassReadsTheBranchAgai
   std::ostringstream out;
   o.out = &out;
   auto r = RunBundledSkillInstall(o);
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_TRUE(InstallWorkflowError(*r));
   MetadataRead meta = readMetadata(at.Home(".claude/skills/demo"));
   EXPECT_EQ(meta.metadata.source, "github");

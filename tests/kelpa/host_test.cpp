@@ -7,6 +7,7 @@
 #include <map>
 
 #include "fixtures.h"
+#include "support/result_assert.h"
 
 extern const std::string_view kKelpaHostRegistry;
 
@@ -90,7 +91,7 @@ TEST(HostRegistryTest, AnotherFileInTheSameFormat) {
     {"id": "one", "displayName": "One", "projectSkillsDirs": [".one/skills"], "userSkillsDirs": null, "detect": ["~/.one"]},
     {"id": "two", "aliases": ["2"], "status": "verified", "notes": []}]})");
   auto hosts = LoadHostSpec(path);
-  ASSERT_TRUE(hosts) << hosts.error().Message();
+  ASSERT_OK(hosts);
   ASSERT_EQ(hosts->size(), 2u);
   EXPECT_EQ((*hosts)[0].project_skills_dirs, std::vector<std::string>{".one/skills"});
   EXPECT_TRUE((*hosts)[0].user_skills_dirs.empty());

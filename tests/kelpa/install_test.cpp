@@ -13,6 +13,7 @@
 #include "kelpa/metadata.h"
 #include "kelpa/outcome.h"
 #include "kelpa/skill_check.h"
+#include "support/result_assert.h"
 
 namespace kelpa {
 namespace {
@@ -53,7 +54,7 @@ class InstallTest : public ::testing::Test {
       return {};
     }
     auto headline = InstallWorkflowError(*r);
-    return {*r, out.str(), err.str(), headline ? "" : headline.error().Message()};
+    return {*r, out.str(), err.str(), quarn::testing::ErrorText(headline)};
   }
   std::string summary(const std::string& dir, const std::string& host) const {
     return "  - demo -> " + dir + " (" + host + ")\n";

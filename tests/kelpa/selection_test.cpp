@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "support/result_assert.h"
 
 namespace kelpa {
 namespace {
@@ -51,7 +52,7 @@ class SelectionTest : public ::testing::Test {
   InstallSelection select(const std::string& mode, std::vector<std::string> ids, bool yes, bool terminal,
                           const std::string& current = "", const std::string& scope = "user") {
     auto s = ResolveInstallSelection(at_.Home(), at_.Cwd(), hosts_file_, scope, mode, ids, yes, terminal, current);
-    EXPECT_TRUE(s) << s.error().Message();
+    EXPECT_OK(s);
     return *s;
   }
   void detectable(std::initializer_list<const char*> dirs) {

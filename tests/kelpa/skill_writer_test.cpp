@@ -12,6 +12,7 @@
 #include "base/os_error.h"
 #include "fixtures.h"
 #include "kelpa/bundle_normalize.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace kelpa {
@@ -147,7 +148,7 @@ TEST_F(SkillWriterTest, ABackupThatCannotBeRemovedIsLeftBesideTheNewCopy) {
   installOld();
   FailingDisk disk("remove", {2});  // the first removal clears the staging path
   auto left = replaceManagedSkill(disk, target_, files("new\n"), kMeta, "6");
-  ASSERT_TRUE(left) << left.error().Message();
+  ASSERT_OK(left);
   ASSERT_TRUE(left->has_value());
   EXPECT_EQ((*left)->path, skills_ + "/demo.kelpa-6-backup");
   EXPECT_EQ((*left)->cause.Message(), "remove " + skills_ + "/demo.kelpa-6-backup: input/output error");

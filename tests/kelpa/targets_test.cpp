@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fixtures.h"
+#include "support/result_assert.h"
 
 namespace kelpa {
 namespace {
@@ -14,7 +15,7 @@ class TargetsTest : public ::testing::Test {
  protected:
   Targets targets(const std::string& mode, std::vector<std::string> ids, const std::string& scope) {
     auto t = ResolveInstallTargets(at_.Home(), at_.Cwd(), "", mode, ids, scope, "demo");
-    EXPECT_TRUE(t) << t.error().Message();
+    EXPECT_OK(t);
     return *t;
   }
   fixtures::Places at_;

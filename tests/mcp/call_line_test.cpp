@@ -5,6 +5,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "operation_fixture.h"
+#include "support/result_assert.h"
 
 namespace quarn::mcp {
 namespace {
@@ -25,7 +26,7 @@ TEST(BuildCommandLine, EveryValueInItsEqualsForm) {
   r.wait = true;
   r.dry_run = true;
   auto line = BuildCommandLine(testing::ThingOperation(), r, SessionPins{.hostname = "h.example", .debug = true, .insecure = true});
-  ASSERT_TRUE(line) << line.error().Message();
+  ASSERT_OK(line);
   EXPECT_EQ(base::Join(line->args, " "),
             "things update-thing --dry=false --id=--all --limit=5 --order=desc --ratio=0.1 --sizes=1 --sizes=2 "
             "--tags=a --tags=-b --all --wait --dry-run -o=json --hostname=h.example --debug --insecure -f=-");
@@ -39,7 +40,7 @@ TEST(BuildCommandLine, NoBodyNoInput) {
   EXPECT_EQ(BuildCommandLine(op, request(R"({"id":"7"})", nullptr), {}).error().Message(),
             "argument note: required by operation \"things update-thing\"");
   auto line = BuildCommandLine(op, request(R"({"id":"7","note":"n"})", nullptr), {});
-  ASSERT_TRUE(line) << line.error().Message();
+  ASSERT_OK(line);
   EXPECT_EQ(base::Join(line->args, " "), "things update-thing --id=7 --note=n -o=json");
   EXPECT_EQ(line->input, "");
 }

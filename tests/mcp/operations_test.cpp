@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/result_assert.h"
+
 namespace quarn::mcp {
 namespace {
 
@@ -16,7 +18,7 @@ TEST(ReadOperations, TakesTheOperationsOfACatalog) {
      "body":{"required":true,"schema":{"type":"object"}},"flags":[],"output":{}},
     {"kind":"workflow","path":["a","b"],"http":{"method":"GET"}},
     {"kind":"operation","path":["no","method"],"http":{}}]})");
-  ASSERT_TRUE(ops) << ops.error().Message();
+  ASSERT_OK(ops);
   ASSERT_EQ(ops->size(), 2u);
   const Operation& get = (*ops)[0];
   EXPECT_EQ(get.CommandPath(), "alerts get-alerts");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/json.h"
+#include "support/result_assert.h"
 
 namespace quarn::output {
 namespace {
@@ -22,7 +23,7 @@ struct Rendered {
 Rendered render(std::string_view body, std::string_view format, const operation::OutputHints& hints = {}) {
   std::ostringstream sink;
   auto st = FormatOutput(body, format, sink, hints);
-  return {sink.str(), st ? "" : st.error().Message()};
+  return {sink.str(), testing::ErrorText(st)};
 }
 
 TEST(FormatterNames, PublishedOrderWithoutAliases) {

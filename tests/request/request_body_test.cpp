@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace quarn::request {
@@ -369,7 +370,7 @@ TEST(ResolveOperationBody, FirstRuleThatApplies) {
       ASSERT_FALSE(got.has_value()) << c.name;
       EXPECT_EQ(got.error().Message(), c.error) << c.name;
     } else {
-      ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error().Message();
+      ASSERT_OK(got) << c.name;
       EXPECT_EQ(*got, c.want) << c.name;
     }
   }

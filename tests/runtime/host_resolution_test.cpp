@@ -10,6 +10,7 @@
 #include "config/manifest.h"
 #include "runtime/errors.h"
 #include "runtime/token_refresh.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -26,7 +27,7 @@ constexpr const char* kRefreshManifest =
 
 std::shared_ptr<const config::Manifest> loadManifest(const char* yaml) {
   auto m = config::Load(yaml);
-  EXPECT_TRUE(m) << m.error().Message();
+  EXPECT_OK(m);
   return std::make_shared<const config::Manifest>(m ? std::move(*m) : config::Manifest{});
 }
 
@@ -93,7 +94,7 @@ TEST_F(HostResolution, OrderOfSources) {
     tree_.hostname = c.flag;
     ScopedEnv env("TELVIO_HOST", c.env ? std::optional<std::string>(c.env) : std::nullopt);
     auto host = chosenHost(*tree_.leaf, c.default_host);
-    ASSERT_TRUE(host) << host.error().Message();
+    ASSERT_OK(host);
     EXPECT_EQ(*host, c.want);
   }
 }
@@ -134,7 +135,7 @@ TEST_F(HostResolution, RequiredCredentialIsLoaded) {
   e.oauth_expires_at = UnixNow() - 3600;
   store("api.example", e);
   auto loaded = LoadHost(*tree_.leaf, "", {.required = true, .refresh = true});
-  ASSERT_TRUE(loaded) << loaded.error().Message();
+  ASSERT_OK(loaded);
   EXPECT_EQ(loaded->host, "api.example");
   auto* b = dynamic_cast<const http::BearerAuth*>(loaded->options.auth.get());
   ASSERT_NE(b, nullptr);
@@ -146,7 +147,7 @@ TEST_F(HostResolution, RequiredCredentialIsLoaded) {
 TEST_F(HostResolution, TheOnlyStoredHostComesWithItsCredential) {
   store("only.example", bearer("stored"));
   auto loaded = LoadHost(*tree_.leaf, "", {.required = true, .refresh = true});
-  ASSERT_TRUE(loaded) << loaded.error().Message();
+  ASSERT_OK(loaded);
   EXPECT_EQ(loaded->host, "only.example");
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "stored");
 }
@@ -156,7 +157,7 @@ TEST_F(HostResolution, TheRunSuppliesStreamsDebugAndUserAgent) {
   tree_.context->err_fd = 2;
   tree_.context->same_origin_redirects = true;
   auto loaded = LoadHost(*tree_.leaf, "h.example", {.required = false, .refresh = true});
-  ASSERT_TRUE(loaded) << loaded.error().Message();
+  ASSERT_OK(loaded);
   EXPECT_TRUE(loaded->options.debug);
   EXPECT_EQ(loaded->options.err, &tree_.leaf->Err());
   EXPECT_EQ(loaded->options.err_fd, 2);
@@ -261,7 +262,7 @@ class HostRefresh : public HostResolution {
 TEST_F(HostRefresh, ExpiringTokenIsRefreshedBeforeUse) {
   store(host_, expiring(30));
   auto loaded = LoadHost(*tree_.leaf, host_, {.required = true, .refresh = true});
-  ASSERT_TRUE(loaded) << loaded.error().Message();
+  ASSERT_OK(loaded);
   EXPECT_EQ(refreshes(), 1u);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(*loaded->options.auth).Token(), "new-token");
   EXPECT_TRUE(loaded->options.refresh_auth);
@@ -301,7 +302,7 @@ TEST_F(HostRefresh, CallbackAdoptsATokenStoredByAnotherProcess) {
   e.oauth_token = "other-process-token";
   store(host_, e);
   auto fresh = loaded->options.refresh_auth(http::Context::Background());
-  ASSERT_TRUE(fresh) << fresh.error().Message();
+  ASSERT_OK(fresh);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(**fresh).Token(), "other-process-token");
   EXPECT_EQ(refreshes(), 0u);
 }
@@ -310,7 +311,7 @@ TEST_F(HostRefresh, CallbackRefreshesWhenTheStoredTokenIsTheOneInUse) {
   store(host_, expiring(3600));
   auto callback = refreshAuthFunc(tree_.context->manifest, host_, "old-token", false);
   auto fresh = callback(http::Context::Background());
-  ASSERT_TRUE(fresh) << fresh.error().Message();
+  ASSERT_OK(fresh);
   EXPECT_EQ(dynamic_cast<const http::BearerAuth&>(**fresh).Token(), "new-token");
   EXPECT_EQ(refreshes(), 1u);
 
@@ -335,7 +336,7 @@ TEST_F(HostRefresh, A401IsRetriedWithTheRefreshedToken) {
   ASSERT_TRUE(loaded);
   auto r = http::Send(http::Context::Background(),
                       {.host = loaded->host, .method = "GET", .target = "/x", .options = loaded->options});
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(api.RequestCount(), 3u);  // 401, refresh, retry
   EXPECT_EQ(config::LoadHosts(cli())->Get(api.URL())->oauth_expires_at, 0);
 }

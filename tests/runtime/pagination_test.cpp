@@ -11,6 +11,7 @@
 #include "generated/telvio/table.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
+#include "support/result_assert.h"
 #include "support/test_server.h"
 
 namespace quarn::runtime {
@@ -72,7 +73,7 @@ TEST_F(PaginateTest, OffsetFollowsTheRunningCountUntilAnEmptyPage) {
   server_.Start();
 
   auto merged = paginate("GET", "/items?limit=2", {}, "", 0, kOffset);
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged, R"([{"a":2,"b":1,"id":9007199254740993},{"id":18446744073709551615},{"id":-9223372036854775808},)"
                      R"({"id":3,"tag":"\u003c\u0026\u003e"}])");
   EXPECT_EQ(targets(),
@@ -88,7 +89,7 @@ TEST_F(PaginateTest, OffsetCountsOnFromTheFirstRequestsOffset) {
   server_.Start();
 
   auto merged = paginate("GET", "/items?offset=2", {}, "", 0, kOffset);
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged, "[3,4,5]");
   EXPECT_EQ(targets(), (std::vector<std::string>{"/items?offset=2", "/items?offset=4", "/items?offset=5"}));
 }
@@ -118,7 +119,7 @@ TEST_F(PaginateTest, PageNumbersCountPages) {
   for (const Case& c : cases) {
     const size_t before = server_.RequestCount();
     auto merged = paginate("GET", c.target, {}, "data.keys", 0, hint);
-    ASSERT_TRUE(merged) << merged.error().Message();
+    ASSERT_OK(merged);
     EXPECT_EQ(*merged, c.want) << c.target;
     std::vector<std::string> got = targets();
     got.erase(got.begin(), got.begin() + static_cast<long>(before));
@@ -138,7 +139,7 @@ TEST_F(PaginateTest, PageBudgetStopsSilently) {
   for (const Case& c : {Case{2, 2}, Case{1, 1}, Case{0, 100}, Case{-3, 100}}) {
     const size_t before = server_.RequestCount();
     auto merged = paginate("GET", "/items", {}, "", c.max_pages, kOffset);
-    ASSERT_TRUE(merged) << merged.error().Message();
+    ASSERT_OK(merged);
     EXPECT_EQ(server_.RequestCount() - before, c.want_requests) << c.max_pages;
     EXPECT_EQ(std::count(merged->begin(), merged->end(), ','), static_cast<long>(2 * c.want_requests - 1))
         << c.max_pages;
@@ -178,7 +179,7 @@ TEST_F(PaginateTest, CursorWithoutTokenFieldFetchesOnePage) {
 
   operation::PaginationHint hint{.strategy = "cursor", .limit_param = "limit"};
   auto merged = paginate("GET", "/metrics", {}, "data.metrics", 0, hint);
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged, R"({"data":{"metrics":[{"n":"a"}]}})");
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
@@ -194,7 +195,7 @@ TEST_F(PaginateTest, CursorStopsWhenThePageHasNoToken) {
 
   operation::PaginationHint hint{.strategy = "cursor", .token_param = "cursor", .token_field = "meta.next"};
   auto merged = paginate("GET", "/metrics?limit=2&cursor=old&cursor=older", {}, "data.metrics", 0, hint);
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged, R"({"data":{"metrics":[1,2,3]}})");
   EXPECT_EQ(targets(),
             (std::vector<std::string>{"/metrics?limit=2&cursor=old&cursor=older", "/metrics?cursor=a+b%2Fc&limit=2"}));
@@ -213,7 +214,7 @@ TEST_F(PaginateTest, BodyCursorStopsOnHasNextPageFalse) {
       .strategy = "body-cursor", .token_param = "variables.after", .token_field = "data.items.pageInfo.endCursor"};
   http::RequestPayload body = http::BodyBytes{R"({"query":"{ items }","variables":{"first":2}})"};
   auto merged = paginate("POST", "/graphql?x=1", body, "data.items.nodes", 0, hint);
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged, R"({"data":{"items":{"nodes":[1,2,3]}}})");
   auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -242,7 +243,7 @@ TEST_F(PaginateTest, UnknownStrategyKeepsTheFirstPage) {
   server_.Start();
 
   auto merged = paginate("GET", "/items", {}, "", 0, operation::PaginationHint{.strategy = "link-header"});
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged, "[1]");
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
@@ -273,7 +274,7 @@ TEST_F(PaginateTest, AFirstPageWithoutAListCannotBePaged) {
     auto merged = paginate("GET", "/items?answer=" + base::EscapeQueryComponent(c.answer), {}, c.list_path, 0, kOffset);
     EXPECT_EQ(server_.RequestCount() - before, 1u) << c.answer;
     if (c.want == nullptr) {
-      ASSERT_TRUE(merged) << c.answer << ": " << merged.error().Message();
+      ASSERT_OK(merged) << c.answer;
       EXPECT_EQ(*merged, R"({"data":{"keys":null}})") << c.answer;
       continue;
     }
@@ -300,10 +301,10 @@ TEST_F(PaginateTest, ACursorWithoutItsParameterCannotBePaged) {
             "parameter to ask for it");
   // The whole list in one page, or one page asked for, is no loss.
   auto whole = paginate("GET", "/metrics?last=1", {}, "data.metrics", 0, hint);
-  ASSERT_TRUE(whole) << whole.error().Message();
+  ASSERT_OK(whole);
   EXPECT_EQ(*whole, R"({"data":{"metrics":[{"n":"a"}]}})");
   auto one = paginate("GET", "/metrics", {}, "data.metrics", 1, hint);
-  ASSERT_TRUE(one) << one.error().Message();
+  ASSERT_OK(one);
   EXPECT_EQ(server_.RequestCount(), 3u);
 }
 
@@ -335,7 +336,7 @@ TEST_F(PaginateTest, AFullFirstPageWithoutANextTokenIsNoted) {
     std::ostringstream err;
     options_.err = &err;
     auto merged = paginate("GET", c.target, {}, "data.items", 0, hint);
-    ASSERT_TRUE(merged) << c.target << ": " << merged.error().Message();
+    ASSERT_OK(merged) << c.target;
     EXPECT_EQ(err.str(), c.want_err) << c.target;
   }
 }
@@ -355,7 +356,7 @@ TEST_F(PaginateTest, ItemsWithLoneSurrogatesAndWideIntegersAreKept) {
   server_.Start();
 
   auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged,
             "[{\"id\":123456789012345678901234567890,\"t\":\"cut \xEF\xBF\xBD\"},"
             "{\"id\":-18446744073709551616,\"t\":\"\xEF\xBF\xBD\"}]");
@@ -369,7 +370,7 @@ TEST_F(PaginateTest, APageThatIsNotJsonEndsPagingKeepingTheItems) {
   server_.Start();
 
   auto merged = paginate("GET", "/items", {}, "", 0, kOffset);
-  ASSERT_TRUE(merged) << merged.error().Message();
+  ASSERT_OK(merged);
   EXPECT_EQ(*merged, R"([{"id":1}])");
   EXPECT_EQ(server_.RequestCount(), 2u);
 }
@@ -437,7 +438,7 @@ TEST_F(PaginateTest, GatewayRowsOfThePlatformTable) {
     const size_t before = server_.RequestCount();
     const std::string target = row->path_tpl + "?name=ci&per_page=2";
     auto merged = paginate(row->method, target, {}, row->output.list_path, 0, *row->output.pagination);
-    ASSERT_TRUE(merged) << merged.error().Message();
+    ASSERT_OK(merged);
     EXPECT_EQ(*merged, R"({"data":{"keys":[{"id":1},{"id":2},{"id":3}]}})");
     std::vector<std::string> got = targets();
     got.erase(got.begin(), got.begin() + static_cast<long>(before));
@@ -568,7 +569,7 @@ TEST(SetBodyParam, Table) {
   for (const Case& c : cases) {
     auto got = setBodyParam(c.body, c.path, "t");
     if (c.want != nullptr) {
-      ASSERT_TRUE(got) << c.path << ": " << got.error().Message();
+      ASSERT_OK(got) << c.path;
       EXPECT_EQ(*got, c.want);
       continue;
     }
@@ -600,7 +601,7 @@ TEST(BuildMergedJSON, Table) {
   };
   for (const Case& c : cases) {
     auto got = buildMergedJSON(c.items, c.list_path);
-    ASSERT_TRUE(got) << c.list_path << ": " << got.error().Message();
+    ASSERT_OK(got) << c.list_path;
     EXPECT_EQ(*got, c.want) << c.list_path;
   }
   auto bad = buildMergedJSON({"1"}, "a[20000]");

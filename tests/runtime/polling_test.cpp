@@ -11,6 +11,7 @@
 #include "http/host_name.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
+#include "support/result_assert.h"
 #include "support/test_server.h"
 
 namespace quarn::runtime {
@@ -76,7 +77,7 @@ TEST_F(PollTest, PollsUntilTheAnswerIsNot202WithDoublingWaits) {
   server_.Start();
 
   auto body = poll("/ops/7");
-  ASSERT_TRUE(body) << body.error().Message();
+  ASSERT_OK(body);
   EXPECT_EQ(*body, R"({"id":7,"n":9007199254740993})");
   EXPECT_EQ(targets(), (std::vector<std::string>{"GET /ops/7", "GET /ops/7", "GET /ops/7"}));
   EXPECT_EQ(sleeps_, (std::vector<nanoseconds>{1s, 2s}));
@@ -97,7 +98,7 @@ TEST_F(PollTest, A202WithLocationMovesThePolling) {
   server_.Start();
 
   auto body = poll("/ops/1");
-  ASSERT_TRUE(body) << body.error().Message();
+  ASSERT_OK(body);
   EXPECT_EQ(*body, R"({"done":true})");
   EXPECT_EQ(targets(), (std::vector<std::string>{"GET /ops/1", "GET /ops/2?step=2", "GET /ops/3", "GET /ops/3"}));
 }
@@ -109,7 +110,7 @@ TEST_F(PollTest, AbsoluteLocationOnTheSameOriginUsesItsPathAndQuery) {
   for (const std::string& location :
        {server_.URL() + "/ops/9?x=1#frag", "HTTP://127.0.0.1:" + std::to_string(server_.Port()) + "/ops/9"}) {
     auto body = poll(location);
-    ASSERT_TRUE(body) << location << ": " << body.error().Message();
+    ASSERT_OK(body) << location;
     EXPECT_EQ(*body, "done");
   }
   EXPECT_EQ(targets(), (std::vector<std::string>{"GET /ops/9?x=1", "GET /ops/9"}));
@@ -184,7 +185,7 @@ TEST(PollUntilDone, LocationsResolveAgainstTheRequestAndStayOnTheOrigin) {
       EXPECT_EQ(requests.size(), seen) << c.location;
       continue;
     }
-    ASSERT_TRUE(body) << c.location << ": " << body.error().Message();
+    ASSERT_OK(body) << c.location;
     ASSERT_EQ(requests.size(), seen + 1) << c.location;
     EXPECT_EQ(requests.back().target, c.want_target) << c.location;
     EXPECT_EQ(requests.back().Header("Authorization"), "Bearer secret-token") << c.location;
@@ -235,7 +236,7 @@ TEST(PollUntilDone, DefaultPortsCountAsWritten) {
       EXPECT_TRUE(transport->urls.empty());
       continue;
     }
-    ASSERT_TRUE(body) << c.host << " " << c.location << ": " << body.error().Message();
+    ASSERT_OK(body) << c.host << " " << c.location;
     EXPECT_EQ(transport->urls, std::vector<std::string>{c.want_url}) << c.host << " " << c.location;
   }
 }

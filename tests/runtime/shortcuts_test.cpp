@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/command_builder.h"
+#include "support/result_assert.h"
 
 namespace quarn::runtime {
 namespace {
@@ -56,7 +57,7 @@ TEST(Shortcuts, ValidationMessages) {
     operation::CommandSpec s = listAlerts();
     s.shortcuts = {{c.use, c.params}};
     auto st = ValidateShortcuts({&s}, {"auth", "alerts"});
-    EXPECT_EQ(st ? "" : st.error().Message(), c.error) << c.use;
+    EXPECT_EQ(testing::ErrorText(st), c.error) << c.use;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "config/hosts.h"
 #include "config/manifest.h"
 #include "runtime/errors.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -34,7 +35,7 @@ config::Manifest manifestWith(const std::string& refresh_path) {
     if (refresh_path != "-") yaml += "    refresh_path: " + refresh_path + "\n";
   }
   auto m = config::Load(yaml);
-  EXPECT_TRUE(m) << m.error().Message();
+  EXPECT_OK(m);
   return m ? std::move(*m) : config::Manifest{};
 }
 
@@ -64,7 +65,7 @@ class TokenRefresh : public ::testing::Test {
   // What another process (or a new login) leaves in the file.
   void store(const std::string& host, const config::HostEntry& e) {
     auto hosts = config::LoadHosts(manifest_.cli);
-    ASSERT_TRUE(hosts) << hosts.error().Message();
+    ASSERT_OK(hosts);
     hosts->Set(host, e);
     ASSERT_TRUE(hosts->Save());
   }
@@ -108,7 +109,7 @@ TEST_F(TokenRefresh, RefreshesOnlyWithinTheLastMinute) {
     e.oauth_refresh_token = c.refresh_token;
     store(host_, e);
     auto r = refreshIfNeeded(e);
-    ASSERT_TRUE(r) << r.error().Message();
+    ASSERT_OK(r);
     EXPECT_EQ(bodies_.size(), c.want_request ? 1u : 0u);
     EXPECT_EQ(r->oauth_token, c.want_request ? "new" : "old");
   }
@@ -130,7 +131,7 @@ TEST_F(TokenRefresh, NothingIsRefreshedWithoutARefreshPath) {
 
 TEST_F(TokenRefresh, StoresTheNewTokenAndKeepsEverythingElse) {
   auto r = refresh(entry_);
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(bodies_, std::vector<std::string>{R"({"refresh_token":"rt-old"})"});
   config::HostEntry want = entry_;
   want.oauth_token = "new";
@@ -144,7 +145,7 @@ TEST_F(TokenRefresh, AnswerWithoutRefreshTokenOrExpiry) {
   answer_ = R"({"access_token":"new","expires_in":0,"extra":[1]})";
   entry_.auth_type = "";
   auto r = refresh(entry_);
-  ASSERT_TRUE(r) << r.error().Message();
+  ASSERT_OK(r);
   EXPECT_EQ(r->auth_type, "bearer");
   EXPECT_EQ(r->oauth_refresh_token, "rt-old");
   EXPECT_EQ(r->oauth_expires_at, 0);
@@ -222,7 +223,7 @@ TEST_F(TokenRefresh, StartsFromTheStoredEntry) {
     bodies_.clear();
     store(host_, c.stored);
     auto r = refresh(entry_);
-    ASSERT_TRUE(r) << r.error().Message();
+    ASSERT_OK(r);
     EXPECT_EQ(bodies_.size(), c.want_request ? 1u : 0u);
     EXPECT_EQ(r->oauth_token, c.want_token);
     EXPECT_EQ(r->user, c.want_user);
@@ -313,7 +314,7 @@ TEST_F(TokenRefresh, ConcurrentRefreshesOfTwoHostsKeepBothRotatedTokens) {
       [&] { return refreshHostAuth(http::Context::Background(), manifest_, a.URL(), false, entry_, now); },
       [&] { return refreshHostAuth(http::Context::Background(), manifest_, b.URL(), false, entry_, now); },
   });
-  for (const auto& r : results) ASSERT_TRUE(r) << r.error().Message();
+  for (const auto& r : results) ASSERT_OK(r);
   auto hosts = config::LoadHosts(manifest_.cli);
   ASSERT_TRUE(hosts);
   EXPECT_EQ(hosts->Get(a.URL())->oauth_refresh_token, a.Current());
@@ -328,7 +329,7 @@ TEST_F(TokenRefresh, ConcurrentRefreshesOfOneHostSpendTheRefreshTokenOnce) {
   auto refreshA = [&] { return refreshHostAuth(http::Context::Background(), manifest_, a.URL(), false, entry_, now); };
   auto results = concurrently({refreshA, refreshA, refreshA});
   for (const auto& r : results) {
-    ASSERT_TRUE(r) << r.error().Message();
+    ASSERT_OK(r);
     EXPECT_EQ(r->oauth_token, "a-at-1");
   }
   EXPECT_EQ(a.Requests(), 1u);

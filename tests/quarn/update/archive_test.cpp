@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/archive_builder.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace quarn::update {
@@ -67,7 +68,7 @@ TEST_F(ArchiveTest, TakesTheExecutableOutOfEachKindOfArchive) {
   };
   for (const Case& c : cases) {
     auto payload = updatePayloadPath(Download(c.format, c.entries), c.asset, "telvio");
-    ASSERT_TRUE(payload) << c.asset << ": " << payload.error().Message();
+    ASSERT_OK(payload) << c.asset;
     ASSERT_TRUE(payload->has_value()) << c.asset;
     const std::string path = (*payload)->Path();
     EXPECT_TRUE(path.starts_with(tmp_.Path() + "/quarn-update-bin-")) << path;

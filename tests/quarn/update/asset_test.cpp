@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/result_assert.h"
+
 namespace quarn::update {
 namespace {
 
@@ -20,7 +22,7 @@ TEST(UpdateAssetTest, FillsTheFiveFields) {
   };
   for (const Case& c : cases) {
     auto name = renderUpdateAssetName("telvio", c.pattern, c.tag);
-    ASSERT_TRUE(name) << c.pattern << ": " << name.error().Message();
+    ASSERT_OK(name) << c.pattern;
     EXPECT_EQ(*name, c.want);
   }
 }

@@ -12,6 +12,7 @@
 #include "quarn/update/install.h"
 #include "quarn/version.h"
 #include "support/archive_builder.h"
+#include "support/dir_listing.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"
 
@@ -20,6 +21,7 @@ extern const std::string_view kEmbeddedManifest;
 namespace quarn::update {
 namespace {
 
+using testing::FilesIn;
 using testing::ArchiveEntry;
 using testing::ArchiveFormat;
 using testing::BuildArchive;
@@ -36,12 +38,6 @@ const std::string kNew = "#!/bin/sh\necho telvio 1.3.0\n";
 std::string manifestWithUpdate(std::string_view pattern) {
   return std::string(kEmbeddedManifest) +
          "\nupdate:\n  github:\n    owner: telvio-dev\n    repo: telvio\n    asset: \"" + std::string(pattern) + "\"\n";
-}
-
-std::vector<std::string> filesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  return names;
 }
 
 struct UpdateRun {
@@ -83,8 +79,8 @@ class UpdateCommandTest : public ::testing::Test {
 
   // Every run ends with the temporary directory empty and the stand-in alone in its directory.
   void ExpectNothingLeft(const std::string& what) {
-    EXPECT_TRUE(filesIn(tmp_.Path()).empty()) << what;
-    EXPECT_EQ(filesIn(bin_.Path()), std::vector<std::string>{"telvio"}) << what;
+    EXPECT_TRUE(FilesIn(tmp_.Path()).empty()) << what;
+    EXPECT_EQ(FilesIn(bin_.Path()), std::vector<std::string>{"telvio"}) << what;
   }
 
   ReleaseServer server_;

@@ -6,14 +6,17 @@
 #include <thread>
 
 #include "support/archive_builder.h"
+#include "support/dir_listing.h"
 #include "support/raw_server.h"
 #include "support/release_server.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
 namespace quarn::update {
 namespace {
 
+using testing::FilesIn;
 using testing::GitHubDigest;
 using testing::RawServer;
 using testing::ReleaseServer;
@@ -24,12 +27,6 @@ using testing::TestServer;
 const http::Context kCtx = http::Context::Background();
 const std::string kBytes(300 * 1024, 'b');
 const std::string kDigest = GitHubDigest(kBytes).substr(7);
-
-std::vector<std::string> filesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  return names;
-}
 
 TEST(Sha256DigestTest, OnlyASha256OfThirtyTwoBytes) {
   const std::string hex(64, 'a');
@@ -58,7 +55,7 @@ TEST_F(DownloadTest, StreamsIntoATemporaryFileThroughTheRedirect) {
   ReleaseServer server;
   server.Publish("v1", {{.name = "telvio", .bytes = kBytes}});
   auto file = downloadReleaseAsset(kCtx, "telvio", server.URL() + "/assets/telvio", kDigest, "telvio");
-  ASSERT_TRUE(file) << file.error().Message();
+  ASSERT_OK(file);
   EXPECT_TRUE(file->Path().starts_with(tmp_.Path() + "/quarn-update-")) << file->Path();
   EXPECT_EQ(testing::ReadFile(file->Path()), kBytes);
   const auto requests = server.Requests();
@@ -92,7 +89,7 @@ TEST_F(DownloadTest, EveryFailureLeavesNoFileBehind) {
     auto file = downloadReleaseAsset(kCtx, "telvio", c.url, c.digest, "telvio", c.limit);
     ASSERT_FALSE(file) << c.want;
     EXPECT_EQ(file.error().Message(), c.want);
-    EXPECT_TRUE(filesIn(tmp_.Path()).empty()) << c.want;
+    EXPECT_TRUE(FilesIn(tmp_.Path()).empty()) << c.want;
   }
 }
 
@@ -113,7 +110,7 @@ TEST_F(DownloadTest, AStalledServerEndsWithTheDeadline) {
   done = true;
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().Message(), "download telvio: timed out after 500ms");
-  EXPECT_TRUE(filesIn(tmp_.Path()).empty());
+  EXPECT_TRUE(FilesIn(tmp_.Path()).empty());
 }
 
 TEST_F(DownloadTest, AnUnwritableTemporaryDirectoryIsReported) {

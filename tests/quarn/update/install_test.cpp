@@ -6,11 +6,13 @@
 
 #include <filesystem>
 
+#include "support/dir_listing.h"
 #include "support/temp_dir.h"
 
 namespace quarn::update {
 namespace {
 
+using testing::FilesIn;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -18,13 +20,6 @@ using testing::WriteFile;
 unsigned modeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-std::vector<std::string> filesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class InstallTest : public ::testing::Test {
@@ -45,7 +40,7 @@ TEST_F(InstallTest, ReplacesTheFileKeepingItsPermissions) {
   ASSERT_TRUE(ReplaceExecutableAt(exe_, new_));
   EXPECT_EQ(ReadFile(exe_), "new");
   EXPECT_EQ(modeOf(exe_), 0751u);
-  EXPECT_EQ(filesIn(bin_.Path()), std::vector<std::string>{"telvio"});
+  EXPECT_EQ(FilesIn(bin_.Path()), std::vector<std::string>{"telvio"});
   EXPECT_EQ(ReadFile(new_), "new");  // the caller's to remove
 }
 
@@ -57,7 +52,7 @@ TEST_F(InstallTest, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkKept) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(std::filesystem::read_symlink(link).string(), exe_);
   EXPECT_EQ(ReadFile(exe_), "new");
-  EXPECT_EQ(filesIn(links.Path()), std::vector<std::string>{"telvio"});
+  EXPECT_EQ(FilesIn(links.Path()), std::vector<std::string>{"telvio"});
 }
 
 TEST_F(InstallTest, AFailedRenameLeavesTheOldFileAndNoStagedCopy) {
@@ -69,7 +64,7 @@ TEST_F(InstallTest, AFailedRenameLeavesTheOldFileAndNoStagedCopy) {
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().Message(), "replace " + dir + ": is a directory");
   EXPECT_EQ(ReadFile(dir + "/inside"), "kept");
-  EXPECT_EQ(filesIn(bin_.Path()), (std::vector<std::string>{"telvio", "tool"}));
+  EXPECT_EQ(FilesIn(bin_.Path()), (std::vector<std::string>{"telvio", "tool"}));
 }
 
 TEST_F(InstallTest, FailuresBeforeTheRenameNameTheirFile) {
@@ -87,7 +82,7 @@ TEST_F(InstallTest, FailuresBeforeTheRenameNameTheirFile) {
     ASSERT_FALSE(st) << c.want;
     EXPECT_EQ(st.error().Message(), c.want);
     EXPECT_EQ(ReadFile(exe_), "old");
-    EXPECT_EQ(filesIn(bin_.Path()), std::vector<std::string>{"telvio"});
+    EXPECT_EQ(FilesIn(bin_.Path()), std::vector<std::string>{"telvio"});
   }
 }
 
@@ -97,7 +92,7 @@ TEST_F(InstallTest, APayloadThatCannotBeReadRemovesTheStagedCopy) {
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().Message(), "read " + tmp_.Path() + ": is a directory");
   EXPECT_EQ(ReadFile(exe_), "old");
-  EXPECT_EQ(filesIn(bin_.Path()), std::vector<std::string>{"telvio"});
+  EXPECT_EQ(FilesIn(bin_.Path()), std::vector<std::string>{"telvio"});
 }
 
 TEST(ReplaceExecutableSlotTest, DefaultsToTheRunningExecutable) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/release_server.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -33,7 +34,7 @@ TEST(FetchLatestReleaseTest, SendsTheTwoGitHubHeadersAndReadsTheDocument) {
   server.Publish("v1.3.0",
                  {{.name = "telvio.tar.gz", .bytes = "x"}, {.name = "notes.txt", .bytes = "y", .no_digest = true}});
   auto release = fetchLatestGitHubRelease(kCtx, server.URL(), "telvio-dev", "tel vio;x", "telvio");
-  ASSERT_TRUE(release) << release.error().Message();
+  ASSERT_OK(release);
   EXPECT_EQ(release->tag_name, "v1.3.0");
   EXPECT_EQ(release->html_url, server.URL() + "/releases/v1.3.0");
   ASSERT_EQ(release->assets.size(), 2u);
@@ -95,7 +96,7 @@ TEST(FetchLatestReleaseTest, NullMembersAndUnknownOnesReadAsAbsent) {
   });
   server.Start();
   auto release = fetchLatestGitHubRelease(kCtx, server.URL(), "o", "r", "telvio");
-  ASSERT_TRUE(release) << release.error().Message();
+  ASSERT_OK(release);
   EXPECT_EQ(release->tag_name, "v2");
   EXPECT_EQ(release->html_url, "");
   EXPECT_TRUE(release->assets.empty());

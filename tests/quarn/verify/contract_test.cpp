@@ -7,6 +7,7 @@
 #include "catalog/catalog_build.h"
 #include "quarn/verify/verify_tree.h"
 #include "quarn/version.h"
+#include "support/result_assert.h"
 
 namespace quarn::verify {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 using testing::AddOperation;
 using testing::Operation;
 using testing::TestManifest;
-
-std::string errorOf(const base::Status& st) { return st ? "" : st.error().Message(); }
 
 catalog::Catalog catalogOf(const cli::Command& root) {
   return catalog::BuildCatalog(root, "telvio", VersionInfo().version, false);
@@ -48,7 +47,7 @@ TEST(VerifyMediaType, IsTrimmedLowerCasedAndCutAtParameters) {
 
 TEST(VerifyRootHelp, PassesOnTheApplicationRoot) {
   auto root = NewApp(TestManifest());
-  EXPECT_EQ(errorOf(verifyRootHelp(root.get(), "telvio")), "");
+  EXPECT_EQ(testing::ErrorText(verifyRootHelp(root.get(), "telvio")), "");
 }
 
 TEST(VerifyRootHelp, NamesTheFirstThingMissing) {
@@ -72,22 +71,22 @@ TEST(VerifyRootHelp, NamesTheFirstThingMissing) {
   for (const Case& c : cases) {
     auto root = NewApp(TestManifest());
     c.breakRoot(*root);
-    EXPECT_EQ(errorOf(verifyRootHelp(root.get(), "telvio")), c.want) << c.name;
+    EXPECT_EQ(testing::ErrorText(verifyRootHelp(root.get(), "telvio")), c.want) << c.name;
   }
-  EXPECT_EQ(errorOf(verifyRootHelp(nullptr, "telvio")), "root command is nil");
+  EXPECT_EQ(testing::ErrorText(verifyRootHelp(nullptr, "telvio")), "root command is nil");
 }
 
 TEST(VerifyCommandsSchema, NeedsTheSchemaCommandAndTheCurrentVersion) {
   auto root = NewApp(TestManifest());
   catalog::Catalog catalog = catalogOf(*root);
-  EXPECT_EQ(errorOf(verifyCommandsSchema(*root, catalog)), "");
+  EXPECT_EQ(testing::ErrorText(verifyCommandsSchema(*root, catalog)), "");
 
   catalog.catalog_schema_version = 10;
-  EXPECT_EQ(errorOf(verifyCommandsSchema(*root, catalog)), "catalog schema = 10, want 11");
+  EXPECT_EQ(testing::ErrorText(verifyCommandsSchema(*root, catalog)), "catalog schema = 10, want 11");
 
   cli::Command& commands = *root->FindChild("commands");
   commands.RemoveCommand(*commands.FindChild("schema"));
-  EXPECT_EQ(errorOf(verifyCommandsSchema(*root, catalogOf(*root))), "missing commands schema command");
+  EXPECT_EQ(testing::ErrorText(verifyCommandsSchema(*root, catalogOf(*root))), "missing commands schema command");
 }
 
 TEST(VerifyCommandsJSON, TextThatNeedsEscapingStillReadsBack) {
@@ -97,10 +96,10 @@ TEST(VerifyCommandsJSON, TextThatNeedsEscapingStillReadsBack) {
   AddOperation(*root, "widgets", entry, {});
   catalog::Catalog catalog = catalogOf(*root);
   ASSERT_EQ(catalog.commands.size(), 1u);
-  EXPECT_EQ(errorOf(verifyCommandsJSON(catalog)), "");
-  EXPECT_EQ(errorOf(verifyCatalogNonEmpty(catalog)), "");
+  EXPECT_EQ(testing::ErrorText(verifyCommandsJSON(catalog)), "");
+  EXPECT_EQ(testing::ErrorText(verifyCatalogNonEmpty(catalog)), "");
   catalog.commands.clear();
-  EXPECT_EQ(errorOf(verifyCatalogNonEmpty(catalog)), "visible generated command catalog is empty");
+  EXPECT_EQ(testing::ErrorText(verifyCatalogNonEmpty(catalog)), "visible generated command catalog is empty");
 }
 
 // Each case: the entry on the command, the flags the command defines, and what the check of
@@ -152,7 +151,7 @@ TEST(VerifyCatalogEntry, ChecksTheEntryAgainstTheTreeAndCommandsShow) {
     AddOperation(*root, "widgets", c.entry, c.flags);
     const catalog::Catalog catalog = catalogOf(*root);
     ASSERT_EQ(catalog.commands.size(), 1u) << c.name;
-    EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", catalog.commands[0])), c.want) << c.name;
+    EXPECT_EQ(testing::ErrorText(verifyCatalogEntry(*root, "telvio", catalog.commands[0])), c.want) << c.name;
   }
 }
 
@@ -164,20 +163,20 @@ TEST(VerifyCatalogEntry, EntriesTheTreeOrCommandsShowDoNotAgreeWith) {
 
   catalog::CatalogCommand changed = listed;
   changed.summary = "Something else";
-  EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", changed)), R"(commands show mismatch for "widgets list")");
+  EXPECT_EQ(testing::ErrorText(verifyCatalogEntry(*root, "telvio", changed)), R"(commands show mismatch for "widgets list")");
 
   catalog::CatalogCommand bare = listed;
   bare.path = {"widgets", "bare"};
-  EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", bare)), R"(commands show cannot find "widgets bare")");
+  EXPECT_EQ(testing::ErrorText(verifyCatalogEntry(*root, "telvio", bare)), R"(commands show cannot find "widgets bare")");
 
   catalog::CatalogCommand nowhere = listed;
   nowhere.path = {"widgets", "gone"};
-  EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", nowhere)),
+  EXPECT_EQ(testing::ErrorText(verifyCatalogEntry(*root, "telvio", nowhere)),
             R"(no command in the command tree for "widgets gone")");
 
   catalog::CatalogCommand empty = listed;
   empty.path.clear();
-  EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", empty)), "catalog entry path is empty");
+  EXPECT_EQ(testing::ErrorText(verifyCatalogEntry(*root, "telvio", empty)), "catalog entry path is empty");
 }
 
 TEST(VerifyCatalogEntry, AHiddenEntryIsNotShown) {
@@ -186,7 +185,7 @@ TEST(VerifyCatalogEntry, AHiddenEntryIsNotShown) {
   entry.hidden = true;
   AddOperation(*root, "widgets", entry, {});
   catalog::CatalogCommand listed = catalog::BuildCatalog(*root, "telvio", VersionInfo().version, true).commands.at(0);
-  EXPECT_EQ(errorOf(verifyCatalogEntry(*root, "telvio", listed)), R"(commands show cannot find "widgets list")");
+  EXPECT_EQ(testing::ErrorText(verifyCatalogEntry(*root, "telvio", listed)), R"(commands show cannot find "widgets list")");
 }
 
 }  // namespace

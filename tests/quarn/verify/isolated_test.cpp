@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "quarn/verify/verify_tree.h"
+#include "support/result_assert.h"
 #include "support/temp_dir.h"
 
 namespace quarn::verify {
@@ -18,8 +19,6 @@ using testing::AppRoot;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::TestManifest;
-
-std::string errorOf(const base::Status& st) { return st ? "" : st.error().Message(); }
 
 std::optional<std::string> env(const char* name) {
   const char* v = std::getenv(name);
@@ -56,7 +55,7 @@ class VerifyIsolated : public ::testing::Test {
 
 TEST_F(VerifyIsolated, AuthStatusRunsAgainstAFreshConfigurationAndPutsEverythingBack) {
   auto manifest = TestManifest();
-  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(manifest, AppRoot)), "");
+  EXPECT_EQ(testing::ErrorText(verifyAuthStatusUnauthenticated(manifest, AppRoot)), "");
   EXPECT_EQ(env("TELVIO_CONFIG_DIR"), config_.Path());
   EXPECT_TRUE(entries(tmp_.Path()).empty());
   EXPECT_EQ(testing::ReadFile(config_.Join("hosts.yml")).substr(0, 19), "telvio.example.com:");
@@ -65,27 +64,27 @@ TEST_F(VerifyIsolated, AuthStatusRunsAgainstAFreshConfigurationAndPutsEverything
 TEST_F(VerifyIsolated, AuthStatusLeavesAnUnsetVariableUnset) {
   ScopedEnv unset("TELVIO_CONFIG_DIR", std::nullopt);
   auto manifest = TestManifest();
-  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(manifest, AppRoot)), "");
+  EXPECT_EQ(testing::ErrorText(verifyAuthStatusUnauthenticated(manifest, AppRoot)), "");
   EXPECT_EQ(env("TELVIO_CONFIG_DIR"), std::nullopt);
 }
 
 TEST_F(VerifyIsolated, AuthStatusUsesTheManifestsOwnVariable) {
   ScopedEnv other("OTHER_CFG", config_.Path());
   auto manifest = TestManifest("cli:\n  name: telvio\n  config_dir_env: OTHER_CFG\n");
-  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(manifest, AppRoot)), "");
+  EXPECT_EQ(testing::ErrorText(verifyAuthStatusUnauthenticated(manifest, AppRoot)), "");
   EXPECT_EQ(env("OTHER_CFG"), config_.Path());
 }
 
 TEST_F(VerifyIsolated, AuthStatusFailuresAreTheChecksErrorsAndLeaveNothingBehind) {
   auto bad_variable = TestManifest("cli:\n  name: telvio\n  config_dir_env: BAD=NAME\n");
-  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(bad_variable, AppRoot)),
+  EXPECT_EQ(testing::ErrorText(verifyAuthStatusUnauthenticated(bad_variable, AppRoot)),
             R"(set environment variable "BAD=NAME": invalid argument)");
   EXPECT_TRUE(entries(tmp_.Path()).empty());
 
-  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(nullptr, AppRoot)), "manifest is nil");
+  EXPECT_EQ(testing::ErrorText(verifyAuthStatusUnauthenticated(nullptr, AppRoot)), "manifest is nil");
 
   ScopedEnv no_tmp("TMPDIR", tmp_.Join("missing"));
-  EXPECT_EQ(errorOf(verifyAuthStatusUnauthenticated(TestManifest(), AppRoot)),
+  EXPECT_EQ(testing::ErrorText(verifyAuthStatusUnauthenticated(TestManifest(), AppRoot)),
             "create temporary directory in " + tmp_.Join("missing") + ": no such file or directory");
   EXPECT_EQ(env("TELVIO_CONFIG_DIR"), config_.Path());
 }
@@ -127,7 +126,7 @@ TEST_F(VerifyIsolated, SkillInstallRunsTheRootIntoAFreshHome) {
     seen_home = std::getenv("HOME");
     return installing("telvio", {"SKILL.md", ".kelpa.json"})(cmd, args);
   });
-  EXPECT_EQ(errorOf(verifySkillInstall(*tree.root, "telvio")), "");
+  EXPECT_EQ(testing::ErrorText(verifySkillInstall(*tree.root, "telvio")), "");
   EXPECT_EQ(seen_args, (std::vector<std::string>{"--scope", "user", "--agent", "codex", "--yes"}));
   EXPECT_TRUE(seen_home.starts_with(tmp_.Join("telvio-skill-verify-"))) << seen_home;
 
@@ -158,7 +157,7 @@ TEST_F(VerifyIsolated, SkillInstallFailuresNameWhatWentWrong) {
   };
   for (const Case& c : cases) {
     SkillTree tree(c.run);
-    EXPECT_EQ(errorOf(verifySkillInstall(*tree.root, "telvio")), c.want) << c.name;
+    EXPECT_EQ(testing::ErrorText(verifySkillInstall(*tree.root, "telvio")), c.want) << c.name;
     EXPECT_EQ(env("HOME"), home_.Path()) << c.name;
     EXPECT_TRUE(entries(tmp_.Path()).empty()) << c.name;
     EXPECT_EQ(tree.root->Args(), (std::vector<std::string>{"__quarn", "verify"})) << c.name;
@@ -168,20 +167,20 @@ TEST_F(VerifyIsolated, SkillInstallFailuresNameWhatWentWrong) {
 
 TEST_F(VerifyIsolated, SkillInstallWithoutTheCommandOrATemporaryDirectory) {
   auto root = NewApp(TestManifest());
-  EXPECT_EQ(errorOf(verifySkillInstall(*root, "telvio")), "missing skill install command");
+  EXPECT_EQ(testing::ErrorText(verifySkillInstall(*root, "telvio")), "missing skill install command");
 
   SkillTree tree(installing("telvio", {"SKILL.md", ".kelpa.json"}));
   ScopedEnv no_tmp("TMPDIR", tmp_.Join("missing"));
-  EXPECT_EQ(errorOf(verifySkillInstall(*tree.root, "telvio")),
+  EXPECT_EQ(testing::ErrorText(verifySkillInstall(*tree.root, "telvio")),
             "create temporary directory in " + tmp_.Join("missing") + ": no such file or directory");
-  EXPECT_EQ(errorOf(verifySkillInstall(*tree.root, "a/b")),
+  EXPECT_EQ(testing::ErrorText(verifySkillInstall(*tree.root, "a/b")),
             R"(create temporary directory: name "a/b-skill-verify-" holds a path separator)");
 }
 
 TEST_F(VerifyIsolated, SkillInstallLeavesAnUnsetHomeUnset) {
   ScopedEnv unset("HOME", std::nullopt);
   SkillTree tree(installing("my-tool", {"SKILL.md", ".kelpa.json"}));
-  EXPECT_EQ(errorOf(verifySkillInstall(*tree.root, "My Tool")), "");
+  EXPECT_EQ(testing::ErrorText(verifySkillInstall(*tree.root, "My Tool")), "");
   EXPECT_EQ(env("HOME"), std::nullopt);
   EXPECT_TRUE(entries(tmp_.Path()).empty());
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/result_assert.h"
+
 namespace quarn::verify {
 namespace {
 
@@ -51,7 +53,7 @@ TEST(VerifyWorkflow, EveryWorkflowEntryIsWellFormed) {
     catalog::Catalog catalog;
     catalog.commands = c.entries;
     const base::Status st = verifyWorkflowContract(catalog);
-    EXPECT_EQ(st ? "" : st.error().Message(), c.want) << c.name;
+    EXPECT_EQ(testing::ErrorText(st), c.want) << c.name;
   }
 }
 
