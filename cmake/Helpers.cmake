@@ -71,3 +71,33 @@ function(telvio_add_test layer)
     PROPERTIES ENVIRONMENT "TELVIO_BIN=$<TARGET_FILE:telvio>")
   telvio_sanitizer_discovered_environment(${layer}_tests)
 endfunction()
+
+# telvio_add_fuzz(name DEPS ...): the fuzz target fuzz/<name>.cpp. With TELVIO_FUZZ a libFuzzer
+# program, fuzz_<name>; otherwise fuzz_<name>_replay, linked with the replay main. Either way a
+# test replays fuzz/corpus/<name> and fuzz/regressions/<name> through it.
+function(telvio_add_fuzz name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(inputs ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
+  if(TELVIO_FUZZ)
+    set(exe fuzz_${name})
+    add_executable(${exe} ${name}.cpp)
+    target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    # libFuzzer runs the inputs it is given once each, and stops, with -runs=0.
+    set(replay_args -runs=0 ${inputs})
+  else()
+    set(exe fuzz_${name}_replay)
+    add_executable(${exe} ${name}.cpp)
+    target_link_libraries(${exe} PRIVATE telvio_fuzz_replay)
+    set(replay_args ${inputs})
+  endif()
+  target_link_libraries(${exe} PRIVATE telvio_fuzz_input ${ARG_DEPS})
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  telvio_warnings(${exe})
+  if(TELVIO_BUILD_TESTS)
+    add_test(NAME fuzz_replay_${name} COMMAND ${exe} ${replay_args})
+    telvio_sanitizer_environment(fuzz_replay_${name})
+    set_tests_properties(fuzz_replay_${name} PROPERTIES
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp")
+  endif()
+endfunction()
