@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/number.h"
 #include "base/text.h"
 
 namespace quarn::cli {
@@ -182,15 +183,9 @@ std::unique_ptr<Value> NewFloat64SliceValue(std::vector<double>* t) {
 }
 
 base::Result<int64_t> ParseInt64(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+') return Fail("not an integer");
-  int64_t v = 0;
-  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (ptr != digits.data() + digits.size()) return Fail("not an integer");
-  if (ec == std::errc::result_out_of_range) return Fail(std::string(kOutOfRange));
-  if (ec != std::errc()) return Fail("not an integer");
-  return v;
+  const auto v = base::ParseDecimalInt64(text);
+  if (v) return *v;
+  return Fail(v.error() == std::errc::result_out_of_range ? std::string(kOutOfRange) : "not an integer");
 }
 
 base::Result<double> ParseFloat64(std::string_view text) {

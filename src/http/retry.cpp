@@ -1,11 +1,11 @@
 #include "http/retry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 #include <optional>
 #include <string>
 
+#include "base/number.h"
 #include "base/text.h"
 
 namespace quarn::http {
@@ -13,19 +13,10 @@ namespace {
 
 bool isSafeMethod(std::string_view method) { return method == "GET" || method == "HEAD" || method == "OPTIONS"; }
 
-// A decimal integer with an optional sign, nothing else.
-std::optional<long long> parseInteger(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  long long value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
-
 // The previous answer's Retry-After when it is a usable wait: 1 to 300 seconds.
 std::optional<std::chrono::seconds> retryAfter(const Response* previous) {
   if (previous == nullptr) return std::nullopt;
-  auto n = parseInteger(previous->header.Get("Retry-After"));
+  const auto n = base::ParseDecimalInt64(previous->header.Get("Retry-After"));
   if (!n || *n < 1 || *n > 300) return std::nullopt;
   return std::chrono::seconds(*n);
 }

@@ -1,22 +1,11 @@
 #include "quarn/update/release_version.h"
 
-#include <charconv>
 #include <tuple>
 
+#include "base/number.h"
 #include "base/text.h"
 
 namespace quarn::update {
-namespace {
-
-std::optional<int64_t> parsePart(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::string cleanVersion(std::string_view text) {
   text = base::TrimSpace(text);
@@ -36,7 +25,7 @@ std::optional<ReleaseVersion> parseVersion(std::string_view text) {
   size_t count = 0;
   for (const std::string& piece : base::Split(core, ".")) {
     if (count == 3) return std::nullopt;
-    auto value = parsePart(piece);
+    const auto value = base::ParseDecimalInt64(piece);
     if (!value) return std::nullopt;
     *parts[count++] = *value;
   }

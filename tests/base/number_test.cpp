@@ -1,0 +1,20 @@
+#include "base/number.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace quarn::base {
+namespace {
+
+TEST(ParseDecimalInt64Test, AWholeDecimalWithAnOptionalPlus) {
+  EXPECT_EQ(ParseDecimalInt64("+42").value(), 42);
+  EXPECT_EQ(ParseDecimalInt64("-9223372036854775808").value(), INT64_MIN);
+  for (const char* text : {"", "+", "++1", " 1", "1 ", "0x1", "1.5"}) {
+    EXPECT_EQ(ParseDecimalInt64(text).error(), std::errc::invalid_argument) << text;
+  }
+  EXPECT_EQ(ParseDecimalInt64("9223372036854775808").error(), std::errc::result_out_of_range);
+}
+
+}  // namespace
+}  // namespace quarn::base
