@@ -2,8 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <mutex>
-#include <optional>
 #include <utility>
 
 #include "base/shared_library.h"
@@ -20,41 +18,21 @@ struct CryptoApi {
   decltype(&EVP_DigestFinal_ex) final = nullptr;
 };
 
-struct Loaded {
-  CryptoApi api;
-  std::optional<Error> error;
-};
-
 // Opened only by the commands that hash: linking it would make every start-up pay for it.
-Loaded load() {
-  Loaded out;
-  auto lib = SharedLibrary::Open("libcrypto.so.3", "libcrypto");
-  if (!lib) {
-    out.error = lib.error();
-    return out;
-  }
-  lib->Resolve("EVP_sha256", out.api.sha256);
-  lib->Resolve("EVP_MD_CTX_new", out.api.ctx_new);
-  lib->Resolve("EVP_MD_CTX_free", out.api.ctx_free);
-  lib->Resolve("EVP_DigestInit_ex", out.api.init);
-  lib->Resolve("EVP_DigestUpdate", out.api.update);
-  lib->Resolve("EVP_DigestFinal_ex", out.api.final);
-  if (auto complete = lib->Check(); !complete) out.error = complete.error();
-  return out;
-}
-
-Result<const CryptoApi*> loadCrypto() {
-  static std::once_flag once;
-  static Loaded loaded;
-  std::call_once(once, [] { loaded = load(); });
-  if (loaded.error) return Fail(*loaded.error);
-  return &loaded.api;
+Status bindCrypto(SharedLibrary& lib, CryptoApi& api) {
+  lib.Resolve("EVP_sha256", api.sha256);
+  lib.Resolve("EVP_MD_CTX_new", api.ctx_new);
+  lib.Resolve("EVP_MD_CTX_free", api.ctx_free);
+  lib.Resolve("EVP_DigestInit_ex", api.init);
+  lib.Resolve("EVP_DigestUpdate", api.update);
+  lib.Resolve("EVP_DigestFinal_ex", api.final);
+  return lib.Check();
 }
 
 }  // namespace
 
 Result<Sha256> Sha256::New() {
-  auto api = loadCrypto();
+  auto api = LoadOnce<CryptoApi>("libcrypto.so.3", "libcrypto", bindCrypto);
   if (!api) return std::unexpected(api.error());
   const CryptoApi& c = **api;
   EVP_MD_CTX* ctx = c.ctx_new();

@@ -1,6 +1,7 @@
 // Shared libraries opened on first use, so a command that never needs one never loads it.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,25 @@ class SharedLibrary {
   std::string label_;
   std::optional<Error> missing_;
 };
+
+/// The function table `Api` of `soname`, filled by `bind` (which resolves its symbols and
+/// returns Check() or a failure of its own) on the first call; every later call returns what
+/// the first one did, so the library is opened at most once per process.
+template <class Api>
+Result<const Api*> LoadOnce(const char* soname, std::string_view label, Status (*bind)(SharedLibrary&, Api&)) {
+  static std::once_flag once;
+  static Api api{};
+  static std::optional<Error> error;
+  std::call_once(once, [&] {
+    auto lib = SharedLibrary::Open(soname, label);
+    if (!lib) {
+      error = lib.error();
+    } else if (auto bound = bind(*lib, api); !bound) {
+      error = bound.error();
+    }
+  });
+  if (error) return Fail(*error);
+  return &api;
+}
 
 }  // namespace quarn::base

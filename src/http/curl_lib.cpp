@@ -1,61 +1,39 @@
 #include "http/curl_lib.h"
 
-#include <mutex>
-#include <optional>
+#include <string>
 
 #include "base/shared_library.h"
 
 namespace quarn::http {
 namespace {
 
-struct Loaded {
-  CurlApi api{};
-  std::optional<base::Error> error;
-};
-
-Loaded load() {
-  Loaded out;
-  auto lib = base::SharedLibrary::Open("libcurl.so.4", "libcurl");
-  if (!lib) {
-    out.error = lib.error();
-    return out;
-  }
-  CurlApi& a = out.api;
-  lib->Resolve("curl_global_init", a.global_init);
-  lib->Resolve("curl_easy_init", a.easy_init);
-  lib->Resolve("curl_easy_setopt", a.easy_setopt);
-  lib->Resolve("curl_easy_perform", a.easy_perform);
-  lib->Resolve("curl_easy_getinfo", a.easy_getinfo);
-  lib->Resolve("curl_easy_cleanup", a.easy_cleanup);
-  lib->Resolve("curl_easy_strerror", a.easy_strerror);
-  lib->Resolve("curl_slist_append", a.slist_append);
-  lib->Resolve("curl_slist_free_all", a.slist_free_all);
-  lib->Resolve("curl_url", a.url);
-  lib->Resolve("curl_url_set", a.url_set);
-  lib->Resolve("curl_url_get", a.url_get);
-  lib->Resolve("curl_url_cleanup", a.url_cleanup);
-  lib->Resolve("curl_url_strerror", a.url_strerror);
-  lib->Resolve("curl_free", a.free);
-  if (auto complete = lib->Check(); !complete) {
-    out.error = complete.error();
-    return out;
-  }
+base::Status bindCurl(base::SharedLibrary& lib, CurlApi& a) {
+  lib.Resolve("curl_global_init", a.global_init);
+  lib.Resolve("curl_easy_init", a.easy_init);
+  lib.Resolve("curl_easy_setopt", a.easy_setopt);
+  lib.Resolve("curl_easy_perform", a.easy_perform);
+  lib.Resolve("curl_easy_getinfo", a.easy_getinfo);
+  lib.Resolve("curl_easy_cleanup", a.easy_cleanup);
+  lib.Resolve("curl_easy_strerror", a.easy_strerror);
+  lib.Resolve("curl_slist_append", a.slist_append);
+  lib.Resolve("curl_slist_free_all", a.slist_free_all);
+  lib.Resolve("curl_url", a.url);
+  lib.Resolve("curl_url_set", a.url_set);
+  lib.Resolve("curl_url_get", a.url_get);
+  lib.Resolve("curl_url_cleanup", a.url_cleanup);
+  lib.Resolve("curl_url_strerror", a.url_strerror);
+  lib.Resolve("curl_free", a.free);
+  QUARN_TRY(lib.Check());
   // The library stays loaded for the life of the process.
   if (CURLcode rc = a.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
-    out.error = base::Error::New("load libcurl: global init failed (code " + std::to_string(rc) + ")");
+    return base::Fail("load libcurl: global init failed (code " + std::to_string(rc) + ")");
   }
-  return out;
+  return {};
 }
 
 }  // namespace
 
-base::Result<const CurlApi*> LoadCurl() {
-  static std::once_flag once;
-  static Loaded loaded;
-  std::call_once(once, [] { loaded = load(); });
-  if (loaded.error) return base::Fail(*loaded.error);
-  return &loaded.api;
-}
+base::Result<const CurlApi*> LoadCurl() { return base::LoadOnce<CurlApi>("libcurl.so.4", "libcurl", bindCurl); }
 
 base::Result<CurlEasy> CurlEasy::Create() {
   auto api = LoadCurl();

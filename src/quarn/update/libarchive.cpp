@@ -1,7 +1,5 @@
 #include "quarn/update/libarchive.h"
 
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "base/shared_library.h"
@@ -10,47 +8,30 @@
 namespace quarn::update {
 namespace {
 
-struct Loaded {
-  ArchiveApi api;
-  std::optional<base::Error> error;
-};
-
-Loaded load() {
-  Loaded out;
-  auto lib = base::SharedLibrary::Open("libarchive.so.13", "libarchive");
-  if (!lib) {
-    out.error = lib.error();
-    return out;
-  }
-  ArchiveApi& a = out.api;
-  lib->Resolve("archive_read_new", a.read_new);
-  lib->Resolve("archive_read_support_filter_gzip", a.support_filter_gzip);
-  lib->Resolve("archive_read_support_format_tar", a.support_format_tar);
-  lib->Resolve("archive_read_support_format_zip_seekable", a.support_format_zip_seekable);
-  lib->Resolve("archive_read_open_filename", a.open_filename);
-  lib->Resolve("archive_read_next_header", a.next_header);
-  lib->Resolve("archive_read_data", a.read_data);
-  lib->Resolve("archive_read_free", a.read_free);
-  lib->Resolve("archive_error_string", a.error_string);
-  lib->Resolve("archive_filter_bytes", a.filter_bytes);
-  lib->Resolve("archive_filter_code", a.filter_code);
-  lib->Resolve("archive_entry_pathname", a.entry_pathname);
-  lib->Resolve("archive_entry_filetype", a.entry_filetype);
-  lib->Resolve("archive_entry_perm", a.entry_perm);
-  lib->Resolve("archive_entry_size", a.entry_size);
-  lib->Resolve("archive_entry_size_is_set", a.entry_size_is_set);
-  if (auto complete = lib->Check(); !complete) out.error = complete.error();
-  return out;
+base::Status bindArchive(base::SharedLibrary& lib, ArchiveApi& a) {
+  lib.Resolve("archive_read_new", a.read_new);
+  lib.Resolve("archive_read_support_filter_gzip", a.support_filter_gzip);
+  lib.Resolve("archive_read_support_format_tar", a.support_format_tar);
+  lib.Resolve("archive_read_support_format_zip_seekable", a.support_format_zip_seekable);
+  lib.Resolve("archive_read_open_filename", a.open_filename);
+  lib.Resolve("archive_read_next_header", a.next_header);
+  lib.Resolve("archive_read_data", a.read_data);
+  lib.Resolve("archive_read_free", a.read_free);
+  lib.Resolve("archive_error_string", a.error_string);
+  lib.Resolve("archive_filter_bytes", a.filter_bytes);
+  lib.Resolve("archive_filter_code", a.filter_code);
+  lib.Resolve("archive_entry_pathname", a.entry_pathname);
+  lib.Resolve("archive_entry_filetype", a.entry_filetype);
+  lib.Resolve("archive_entry_perm", a.entry_perm);
+  lib.Resolve("archive_entry_size", a.entry_size);
+  lib.Resolve("archive_entry_size_is_set", a.entry_size_is_set);
+  return lib.Check();
 }
 
 }  // namespace
 
 base::Result<const ArchiveApi*> LoadArchive() {
-  static std::once_flag once;
-  static Loaded loaded;
-  std::call_once(once, [] { loaded = load(); });
-  if (loaded.error) return base::Fail(*loaded.error);
-  return &loaded.api;
+  return base::LoadOnce<ArchiveApi>("libarchive.so.13", "libarchive", bindArchive);
 }
 
 base::Result<ArchiveReader> ArchiveReader::New() {
