@@ -1,5 +1,7 @@
 #include "auth/json_fields.h"
 
+#include <nlohmann/json.hpp>
+
 namespace quarn::auth {
 namespace {
 

@@ -1,7 +1,7 @@
 // Checking a credential at login against the manifest's validation request, and reading its answer.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,9 +1,13 @@
-// Request bodies the HTTP layer sends as they are: form fields and bytes.
+// Request bodies: form fields and bytes the HTTP layer sends as they are, and the payload that
+// is one of them or a JSON value.
 #pragma once
 
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace quarn::http {
 
@@ -16,5 +20,10 @@ struct BodyBytes {
 
   friend bool operator==(const BodyBytes&, const BodyBytes&) = default;
 };
+
+/// No body, raw bytes (sent as they are, with Content-Type application/json), a form (sent
+/// as application/x-www-form-urlencoded with keys in byte order), or a JSON value (sent
+/// compact, as application/json).
+using RequestPayload = std::variant<std::monostate, BodyBytes, FormValues, nlohmann::json, nlohmann::ordered_json>;
 
 }  // namespace quarn::http

@@ -153,12 +153,6 @@ base::Result<RawResult> sendBuilt(const Context& ctx, const Exchange& exchange, 
 
 }  // namespace
 
-std::vector<std::string> SecretsOf(const HostOptions& options) {
-  std::vector<std::string> all = options.secrets;
-  if (options.auth) std::ranges::move(options.auth->Secrets(), std::back_inserter(all));
-  return all;
-}
-
 base::Result<ResolvedRequest> Resolve(const Exchange& exchange) {
   auto base_url = BaseURL(exchange.host);
   if (!base_url) return std::unexpected(base_url.error());

@@ -1,7 +1,7 @@
 // JSON Schemas of tool inputs, built from an operation's flags and published body shape.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "mcp/operations.h"
 

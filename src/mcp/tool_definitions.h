@@ -1,7 +1,7 @@
 // The tools/list entries: the three catalog tools and one tool per operation.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

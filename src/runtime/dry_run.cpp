@@ -5,6 +5,7 @@
 #include "base/json.h"
 #include "catalog/catalog_entry.h"
 #include "catalog/catalog_json.h"
+#include "http/client.h"
 #include "http/redact.h"
 
 namespace quarn::runtime {

@@ -6,11 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/error.h"
-#include "http/client.h"
+#include "http/transport.h"
 #include "operation/command_spec.h"
+
+namespace quarn::http {
+struct Exchange;
+}  // namespace quarn::http
 
 namespace quarn::runtime {
 

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "cli/command.h"
 #include "config/manifest.h"
-#include "http/client.h"
+#include "http/host_options.h"
 #include "http/context.h"
 
 namespace quarn::runtime {

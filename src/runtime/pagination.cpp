@@ -10,6 +10,7 @@
 #include "base/json_reformat.h"
 #include "base/json_text.h"
 #include "base/value_path.h"
+#include "http/client.h"
 #include "operation/paging_strategy.h"
 #include "request/url_query.h"
 #include "runtime/progress.h"

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "base/error.h"
-#include "http/client.h"
+#include "http/body.h"
 #include "http/context.h"
 #include "operation/command_spec.h"
 #include "operation/operation_command.h"
+
+namespace quarn::http {
+struct Exchange;
+}  // namespace quarn::http
 
 namespace quarn::runtime {
 

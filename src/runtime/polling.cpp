@@ -7,6 +7,7 @@
 
 #include "base/percent_encoding.h"
 #include "base/text.h"
+#include "http/client.h"
 #include "http/host_name.h"
 #include "http/url.h"
 #include "runtime/progress.h"

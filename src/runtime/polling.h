@@ -7,7 +7,10 @@
 
 #include "base/error.h"
 #include "http/context.h"
-#include "http/client.h"
+
+namespace quarn::http {
+struct Exchange;
+}  // namespace quarn::http
 
 namespace quarn::runtime {
 

@@ -8,6 +8,7 @@
 
 #include "config/hosts.h"
 #include "config/manifest.h"
+#include "http/client.h"
 #include "runtime/errors.h"
 #include "runtime/token_refresh.h"
 #include "support/result_assert.h"

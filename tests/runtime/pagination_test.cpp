@@ -9,6 +9,7 @@
 
 #include "base/percent_encoding.h"
 #include "generated/telvio/table.h"
+#include "http/client.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
 #include "support/result_assert.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "http/client.h"
 #include "http/host_name.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"

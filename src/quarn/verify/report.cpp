@@ -1,5 +1,7 @@
 #include "quarn/verify/report.h"
 
+#include <nlohmann/json.hpp>
+
 namespace quarn::verify {
 
 void VerifyReport::add(std::string name, const base::Status& result) {

@@ -1,7 +1,7 @@
 // The report of `__quarn verify`: each check by name, whether it passed and why not.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
