@@ -9,8 +9,8 @@
 
 #include "base/os_error.h"
 #include "base/sys/read_all.h"
+#include "base/sys/temp_file.h"
 #include "base/sys/unique_fd.h"
-#include "base/sys/write_all.h"
 
 namespace quarn::config {
 namespace fs = std::filesystem;
@@ -71,20 +71,15 @@ base::Status MakePrivateDirs(const std::string& dir_text) {
 base::Status ReplaceFile(const std::string& path, const std::string& data) {
   auto target = writeTarget(path);
   if (!target) return std::unexpected(target.error());
-  fs::path dir = target->parent_path();
-  std::string tmpl = (dir / ("." + target->filename().string() + ".tmp-XXXXXX")).string();
-  base::UniqueFd f(::mkstemp(tmpl.data()));
-  if (!f.Valid()) return base::Fail(OSError("create temporary file in", dir.empty() ? "." : dir.string(), errno));
-  const std::string tmp = tmpl;
-  auto fail = [&](base::Error e) -> base::Status {
-    ::unlink(tmp.c_str());
-    return std::unexpected(std::move(e));
-  };
-  if (::fchmod(f.Get(), 0600) != 0) return fail(OSError("chmod", tmp, errno));
-  if (const int err = base::WriteAll(f.Get(), data); err != 0) return fail(OSError("write", tmp, err));
-  if (::fsync(f.Get()) != 0) return fail(OSError("sync", tmp, errno));
-  if (::close(f.Release()) != 0) return fail(OSError("close", tmp, errno));
-  if (::rename(tmp.c_str(), target->c_str()) != 0) return fail(OSError("rename", tmp, errno));
+  const fs::path dir = target->parent_path();
+  auto tmp = base::TempFile::Create(dir.string(), "." + target->filename().string() + ".tmp-");
+  if (!tmp) return std::unexpected(tmp.error());
+  QUARN_TRY(tmp->Chmod(0600));
+  QUARN_TRY(tmp->Write(data));
+  QUARN_TRY(tmp->Sync());
+  QUARN_TRY(tmp->Close());
+  if (::rename(tmp->Path().c_str(), target->c_str()) != 0) return base::Fail(OSError("rename", tmp->Path(), errno));
+  tmp->Keep();
   // Make the rename itself durable; the new file is already in place if this fails.
   const base::UniqueFd d(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (d.Valid()) ::fsync(d.Get());

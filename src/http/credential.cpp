@@ -23,6 +23,8 @@ base::Status BasicAuth::Apply(Request& req) const {
   return {};
 }
 
-std::vector<std::string> BasicAuth::Secrets() const { return {password_, base::EncodeBase64(username_ + ":" + password_)}; }
+std::vector<std::string> BasicAuth::Secrets() const {
+  return {password_, base::EncodeBase64(username_ + ":" + password_)};
+}
 
 }  // namespace quarn::http

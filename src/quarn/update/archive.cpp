@@ -28,8 +28,8 @@ bool namesExecutable(std::string_view path, std::string_view cli_name) {
 
 }  // namespace
 
-base::Result<TempFile> writeUpdatePayload(const ByteSource& source, unsigned mode) {
-  auto file = TempFile::Create(base::SystemTempDir(), "quarn-update-bin-");
+base::Result<base::TempFile> writeUpdatePayload(const ByteSource& source, unsigned mode) {
+  auto file = base::TempFile::Create(base::SystemTempDir(), "quarn-update-bin-");
   if (!file) return std::unexpected(file.error());
   for (;;) {
     auto piece = source();
@@ -42,8 +42,8 @@ base::Result<TempFile> writeUpdatePayload(const ByteSource& source, unsigned mod
   return std::move(*file);
 }
 
-base::Result<TempFile> extractUpdateBinary(const std::string& path, ArchiveKind kind, std::string_view asset_name,
-                                           std::string_view cli_name, size_t limit) {
+base::Result<base::TempFile> extractUpdateBinary(const std::string& path, ArchiveKind kind, std::string_view asset_name,
+                                                 std::string_view cli_name, size_t limit) {
   const std::string label = base::EscapeControls(asset_name);
   auto reader = ArchiveReader::New();
   if (!reader) return base::Fail(base::Error::Prefix("read " + label, reader.error()));
@@ -95,16 +95,17 @@ base::Result<TempFile> extractUpdateBinary(const std::string& path, ArchiveKind 
   }
 }
 
-base::Result<std::optional<TempFile>> updatePayloadPath(const std::string& download_path, std::string_view asset_name,
-                                                        std::string_view cli_name, size_t limit) {
+base::Result<std::optional<base::TempFile>> updatePayloadPath(const std::string& download_path,
+                                                              std::string_view asset_name, std::string_view cli_name,
+                                                              size_t limit) {
   const std::string name = base::ToLower(asset_name);
   std::optional<ArchiveKind> kind;
   if (name.ends_with(".tar.gz") || name.ends_with(".tgz")) kind = ArchiveKind::kTarGz;
   if (name.ends_with(".zip")) kind = ArchiveKind::kZip;
-  if (!kind) return std::optional<TempFile>();
+  if (!kind) return std::optional<base::TempFile>();
   auto binary = extractUpdateBinary(download_path, *kind, asset_name, cli_name, limit);
   if (!binary) return std::unexpected(binary.error());
-  return std::optional<TempFile>(std::move(*binary));
+  return std::optional<base::TempFile>(std::move(*binary));
 }
 
 }  // namespace quarn::update

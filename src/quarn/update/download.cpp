@@ -26,11 +26,11 @@ std::optional<std::string> sha256Digest(std::string_view digest) {
   return base::ToLower(hex);
 }
 
-base::Result<TempFile> downloadReleaseAsset(const http::Context& ctx, std::string_view asset_name,
-                                            const std::string& url, std::string_view expected_sha256,
-                                            const std::string& user_agent, size_t limit) {
+base::Result<base::TempFile> downloadReleaseAsset(const http::Context& ctx, std::string_view asset_name,
+                                                  const std::string& url, std::string_view expected_sha256,
+                                                  const std::string& user_agent, size_t limit) {
   const std::string what = "download " + base::EscapeControls(asset_name);
-  auto file = TempFile::Create(base::SystemTempDir(), "quarn-update-");
+  auto file = base::TempFile::Create(base::SystemTempDir(), "quarn-update-");
   if (!file) return std::unexpected(file.error());
   auto hash = base::Sha256::New();
   if (!hash) return base::Fail(base::Error::Prefix(what, hash.error()));

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/sys/temp_file.h"
 #include "http/context.h"
-#include "quarn/update/temp.h"
 
 namespace quarn::update {
 
@@ -28,9 +28,10 @@ inline constexpr size_t kMaxUpdateAssetBytes = size_t{256} << 20;
 /// `expected_sha256`. Fails with "download <asset>: <reason>" for a transport failure, a
 /// file that cannot be written or a body over `limit` bytes, "download <asset>: server
 /// returned 404 Not Found" for any status but 200, and "download <asset>: sha256 mismatch".
-[[nodiscard]] base::Result<TempFile> downloadReleaseAsset(const http::Context& ctx, std::string_view asset_name,
-                                                          const std::string& url, std::string_view expected_sha256,
-                                                          const std::string& user_agent,
-                                                          size_t limit = kMaxUpdateAssetBytes);
+[[nodiscard]] base::Result<base::TempFile> downloadReleaseAsset(const http::Context& ctx, std::string_view asset_name,
+                                                                const std::string& url,
+                                                                std::string_view expected_sha256,
+                                                                const std::string& user_agent,
+                                                                size_t limit = kMaxUpdateAssetBytes);
 
 }  // namespace quarn::update

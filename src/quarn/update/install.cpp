@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "base/os_error.h"
+#include "base/sys/temp_file.h"
 #include "base/sys/unique_fd.h"
-#include "quarn/update/temp.h"
 
 namespace quarn::update {
 namespace {
@@ -28,7 +28,7 @@ std::string resolveLinks(const std::string& path) {
   return real != nullptr ? std::string(real.get()) : path;
 }
 
-base::Status copyInto(int from_fd, const std::string& from_path, TempFile& to) {
+base::Status copyInto(int from_fd, const std::string& from_path, base::TempFile& to) {
   char buf[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(from_fd, buf, sizeof buf);
@@ -51,7 +51,7 @@ base::Status ReplaceExecutableAt(const std::string& exe_path, const std::string&
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  auto staged = TempFile::Create(dir, "." + name + ".update-");
+  auto staged = base::TempFile::Create(dir, "." + name + ".update-");
   if (!staged) return std::unexpected(staged.error());
   QUARN_TRY(copyInto(from.Get(), new_path, *staged));
   QUARN_TRY(staged->Chmod(old_stat.st_mode & 0777));

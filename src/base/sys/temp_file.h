@@ -1,4 +1,4 @@
-// Temporary files of the update: made under unique names, gone again on every way out.
+// Temporary files made under unique names, gone again on every way out unless kept.
 #pragma once
 
 #include <string>
@@ -7,15 +7,16 @@
 #include "base/error.h"
 #include "base/sys/unique_fd.h"
 
-namespace quarn::update {
+namespace quarn::base {
 
 /// A file created under a unique name and open for writing, removed when the object goes
 /// unless Keep() was called first.
 class TempFile {
  public:
-  /// Creates `dir`/`prefix` followed by a random part, with permission 0600. Fails with
-  /// "create temporary file in <dir>: <reason>".
-  [[nodiscard]] static base::Result<TempFile> Create(const std::string& dir, std::string_view prefix);
+  /// Creates `dir`/`prefix` followed by a random part (`prefix` alone in the working
+  /// directory when `dir` is empty), with permission 0600. Fails with "create temporary
+  /// file in <dir or .>: <reason>".
+  [[nodiscard]] static Result<TempFile> Create(const std::string& dir, std::string_view prefix);
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   ~TempFile();
@@ -23,21 +24,21 @@ class TempFile {
   [[nodiscard]] const std::string& Path() const { return path_; }
 
   /// Appends `bytes`. Fails with "write <path>: <reason>".
-  [[nodiscard]] base::Status Write(std::string_view bytes);
+  [[nodiscard]] Status Write(std::string_view bytes);
   /// Sets the permission bits. Fails with "chmod <path>: <reason>".
-  [[nodiscard]] base::Status Chmod(unsigned mode);
+  [[nodiscard]] Status Chmod(unsigned mode);
   /// Flushes the data to the disk. Fails with "sync <path>: <reason>".
-  [[nodiscard]] base::Status Sync();
+  [[nodiscard]] Status Sync();
   /// Closes the file. Fails with "close <path>: <reason>".
-  [[nodiscard]] base::Status Close();
+  [[nodiscard]] Status Close();
   /// The file stays when the object goes: it has been renamed into its place.
   void Keep() { keep_ = true; }
 
  private:
   TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   std::string path_;
-  base::UniqueFd fd_;
+  UniqueFd fd_;
   bool keep_ = false;
 };
 
-}  // namespace quarn::update
+}  // namespace quarn::base
