@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/os_error.h"
+#include "base/sys/read_all.h"
 #include "base/sys/temp_file.h"
 #include "base/sys/unique_fd.h"
 
@@ -29,14 +30,13 @@ std::string resolveLinks(const std::string& path) {
 }
 
 base::Status copyInto(int from_fd, const std::string& from_path, base::TempFile& to) {
-  char buf[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(from_fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return base::Fail(base::OSError("read", from_path, errno));
-    if (n == 0) return {};
-    QUARN_TRY(to.Write(std::string_view(buf, static_cast<size_t>(n))));
-  }
+  base::Status written;
+  const int err = base::ReadPieces(from_fd, [&](std::string_view piece) {
+    written = to.Write(piece);
+    return written.has_value();
+  });
+  if (err != 0) return base::Fail(base::OSError("read", from_path, err));
+  return written;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "base/sys/read_all.h"
 #include "base/sys/unique_fd.h"
@@ -40,6 +41,19 @@ TEST(ReadAllTest, StopsOncePastTheLimit) {
   ASSERT_EQ(ReadAll(p.read_end.Get(), data, 4), 0);
   EXPECT_GT(data.size(), 4U);
   EXPECT_EQ(ReadAll(-1, data), EBADF);
+}
+
+TEST(ReadPiecesTest, UntilTheSinkHasEnough) {
+  Pipe p;
+  ASSERT_EQ(WriteAll(p.write_end.Get(), "piece"), 0);
+  int calls = 0;
+  EXPECT_EQ(ReadPieces(p.read_end.Get(),
+                       [&](std::string_view piece) {
+                         EXPECT_EQ(piece, "piece");
+                         return ++calls > 1;
+                       }),
+            0);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(UniqueFdTest, ClosesOnceAndReleasesUnclosed) {
