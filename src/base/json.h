@@ -1,4 +1,4 @@
-// JSON parsing into nlohmann values and our own writer (escaping, number forms, layout).
+// JSON values as nlohmann trees: parsing them, and writing them with the layout writer.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "base/json/depth.h"
+#include "base/json/number_text.h"
+#include "base/json/writer.h"
 
 namespace quarn::base {
-
-/// The deepest nesting of arrays and objects ParseJson reads; the recursive writers rely on it.
-inline constexpr int kMaxJsonDepth = 10000;
 
 /// Parses exactly one JSON document; white space may surround it. Integer literals keep
 /// their exact digits whatever their size (see JsonInteger); other numbers become doubles.
@@ -52,27 +52,19 @@ inline constexpr std::uint8_t kIntegerLiteralSubtype = 'I';
 [[nodiscard]] std::string WriteJsonCompact(const nlohmann::json& value);
 [[nodiscard]] std::string WriteJsonCompact(const nlohmann::ordered_json& value);
 
-enum class JsonLayout { kCompact, kIndented };
-
 /// As the Write functions, but fails with "json: unsupported value: NaN" (or +Inf, -Inf)
 /// when the value holds a non-finite double, and "json: unsupported value: binary" for
 /// binary values other than integer literals.
 [[nodiscard]] Result<std::string> EncodeJson(const nlohmann::json& value, JsonLayout layout);
 [[nodiscard]] Result<std::string> EncodeJson(const nlohmann::ordered_json& value, JsonLayout layout);
 
+/// Writes `value` at the writer's place, its members in insertion order; non-finite doubles
+/// as null.
+void WriteJsonValue(JsonWriter& w, const nlohmann::ordered_json& value);
+
 /// `s` as a JSON string literal, quotes included, escaped as the writers do: \" \\ \n \r \t
 /// \b \f, other control characters as \u00XX, "<" ">" "&" U+2028 U+2029 as \u escapes,
 /// each invalid UTF-8 byte as \ufffd, everything else as it is.
 [[nodiscard]] std::string QuoteJsonString(std::string_view s);
-
-/// The number as ECMAScript converts it to text: shortest digits that read back to the same
-/// double, plain notation for 1e-6 <= |x| < 1e21, else exponent form (1e+21, 1.5e-7);
-/// -0 gives "0"; integral values have no fraction. Non-finite values give "NaN",
-/// "Infinity" or "-Infinity".
-[[nodiscard]] std::string FormatNumberECMA(double x);
-/// The number in shortest general floating form: shortest round-trip digits, plain while
-/// the decimal exponent is from -4 to 5, else exponent form with a sign and at least two
-/// exponent digits (1e+06, 1.7e+12, 1e-05). Non-finite values give "NaN", "+Inf", "-Inf".
-[[nodiscard]] std::string FormatNumberG(double x);
 
 }  // namespace quarn::base

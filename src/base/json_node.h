@@ -1,5 +1,5 @@
-// The view of a JSON value that the writers read: the kinds of value, and a value tree seen
-// through the same interface as a recorded document (JsonTapeNode), so one writer serves both.
+// A value tree seen through the interface the writers read, the same as a recorded
+// document's (JsonTapeNode), so that one writer serves both.
 #pragma once
 
 #include <array>
@@ -12,31 +12,19 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json.h"
+#include "base/json/kind.h"
 
 namespace quarn::base {
 
-enum class JsonKind {
-  kNull,
-  kBool,
-  /// An integer literal, whatever its size.
-  kInteger,
-  /// A number with a fraction or an exponent, held as a double.
-  kNumber,
-  kString,
-  kArray,
-  kObject,
-  /// In value trees only: a binary value other than an integer literal, or a discarded one.
-  kUnsupported,
-};
-
 /// A value of a tree (and, for an object's member, its key) with the interface the writers
 /// use. A view: the tree must outlive it.
-class JsonValueNode {
+template <class J>
+class BasicJsonValueNode {
  public:
-  explicit JsonValueNode(const nlohmann::json& value, const std::string* key = nullptr) : value_(&value), key_(key) {}
+  explicit BasicJsonValueNode(const J& value, const std::string* key = nullptr) : value_(&value), key_(key) {}
 
   [[nodiscard]] JsonKind Kind() const {
-    using T = nlohmann::json::value_t;
+    using T = typename J::value_t;
     switch (value_->type()) {
       case T::null: return JsonKind::kNull;
       case T::boolean: return JsonKind::kBool;
@@ -51,15 +39,15 @@ class JsonValueNode {
     }
     return JsonKind::kUnsupported;
   }
-  [[nodiscard]] bool Bool() const { return value_->get<bool>(); }
-  [[nodiscard]] double Number() const { return value_->get<double>(); }
+  [[nodiscard]] bool Bool() const { return value_->template get<bool>(); }
+  [[nodiscard]] double Number() const { return value_->template get<double>(); }
   /// kString: the text. kInteger: the decimal digits.
   [[nodiscard]] std::string_view Text() const {
-    if (value_->is_string()) return value_->get_ref<const std::string&>();
+    if (value_->is_string()) return value_->template get_ref<const std::string&>();
     if (const auto literal = IntegerLiteral(*value_)) return *literal;
     const auto [end, ec] = value_->is_number_unsigned()
-                               ? std::to_chars(digits_.begin(), digits_.end(), value_->get<std::uint64_t>())
-                               : std::to_chars(digits_.begin(), digits_.end(), value_->get<std::int64_t>());
+                               ? std::to_chars(digits_.begin(), digits_.end(), value_->template get<std::uint64_t>())
+                               : std::to_chars(digits_.begin(), digits_.end(), value_->template get<std::int64_t>());
     return {digits_.data(), static_cast<std::size_t>(end - digits_.data())};
   }
   [[nodiscard]] std::size_t Size() const { return value_->size(); }
@@ -67,29 +55,33 @@ class JsonValueNode {
   /// For kUnsupported: what the value is ("binary", "discarded").
   [[nodiscard]] std::string_view TypeName() const { return value_->type_name(); }
 
-  /// Calls `f` with each entry of an array or object, members in byte order of their keys.
+  /// Calls `f` with each entry of an array or object, members in the tree's order: byte
+  /// order of their keys for nlohmann::json, insertion order for ordered_json.
   template <class F>
   void ForEach(F f) const {
     if (value_->is_object()) {
-      for (auto it = value_->begin(); it != value_->end(); ++it) f(JsonValueNode(it.value(), &it.key()));
+      for (auto it = value_->begin(); it != value_->end(); ++it) f(BasicJsonValueNode(it.value(), &it.key()));
     } else {
-      for (const nlohmann::json& element : *value_) f(JsonValueNode(element));
+      for (const J& element : *value_) f(BasicJsonValueNode(element));
     }
   }
   /// The member of an object under `key`; nullopt when there is none or this is no object.
-  [[nodiscard]] std::optional<JsonValueNode> Member(std::string_view key) const {
+  [[nodiscard]] std::optional<BasicJsonValueNode> Member(std::string_view key) const {
     if (!value_->is_object()) return std::nullopt;
     const auto it = value_->find(key);
     if (it == value_->end()) return std::nullopt;
-    return JsonValueNode(it.value(), &it.key());
+    return BasicJsonValueNode(it.value(), &it.key());
   }
   /// Entry `i` of an array.
-  [[nodiscard]] JsonValueNode Entry(std::size_t i) const { return JsonValueNode((*value_)[i]); }
+  [[nodiscard]] BasicJsonValueNode Entry(std::size_t i) const { return BasicJsonValueNode((*value_)[i]); }
 
  private:
-  const nlohmann::json* value_;
+  const J* value_;
   const std::string* key_;
   mutable std::array<char, 24> digits_{};
 };
+
+using JsonValueNode = BasicJsonValueNode<nlohmann::json>;
+using OrderedJsonValueNode = BasicJsonValueNode<nlohmann::ordered_json>;
 
 }  // namespace quarn::base

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/json/token_scan.h"
 #include "base/utf8.h"
 
 namespace quarn::base {
@@ -19,22 +20,6 @@ std::string exceptionText(const nlohmann::json::exception& e) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The code unit of the escape "\uXXXX" at `i`, or -1 when there is none there.
-long escapedUnit(std::string_view text, std::size_t i) {
-  if (text.size() - i < 6 || text[i] != '\\' || text[i + 1] != 'u') return -1;
-  long unit = 0;
-  for (std::size_t k = i + 2; k < i + 6; ++k) {
-    if (!isHex(text[k])) return -1;
-    unit = unit * 16 + (isDigit(text[k]) ? text[k] - '0' : (text[k] | 0x20) - 'a' + 10);
-  }
-  return unit;
-}
-
-bool isHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Whether the parser keeps a well-formed integer literal as int64 (negative) or uint64.
 bool fitsInteger(std::string_view literal) { return literal.size() < 19 || !JsonInteger(literal).is_binary(); }
@@ -78,73 +63,48 @@ class PreparedText {
   const std::vector<WideInteger>& WideIntegers() const { return wide_; }
 
  private:
-  void scan() {
-    const std::string_view in = text_;
+  // Collects what the library would get wrong, by its place in the text.
+  struct Scan {
+    std::vector<WideInteger>& wide;
     std::vector<std::size_t> surrogates;  // offsets of escapes to replace
     std::vector<std::size_t> numbers;     // offsets of the wide integers
     int depth = 0;
+    bool tooDeep = false;
     std::size_t ordinal = 0;
-    for (std::size_t i = 0; i < in.size();) {
-      const char c = in[i];
-      if (c == '"') {
-        i = skipString(in, i + 1, surrogates);
-      } else if (c == '[' || c == '{') {
-        if (++depth > kMaxJsonDepth) tooDeep_ = true;
-        ++i;
-      } else if (c == ']' || c == '}') {
+
+    void LoneSurrogate(std::size_t at) { surrogates.push_back(at); }
+    void Number(std::size_t at, std::string_view token) {
+      if (isIntegerLiteral(token) && !fitsInteger(token)) {
+        wide.push_back({ordinal, token});
+        numbers.push_back(at);
+      }
+      ++ordinal;
+    }
+    void Bracket(char c) {
+      if (c == ']' || c == '}') {
         --depth;
-        ++i;
-      } else if (c == '-' || isDigit(c)) {
-        std::size_t end = i + 1;
-        while (end < in.size() &&
-               (isDigit(in[end]) || std::string_view(".eE+-").find(in[end]) != std::string_view::npos)) {
-          ++end;
-        }
-        const std::string_view token = in.substr(i, end - i);
-        if (isIntegerLiteral(token) && !fitsInteger(token)) {
-          wide_.push_back({ordinal, token});
-          numbers.push_back(i);
-        }
-        ++ordinal;
-        i = end;
-      } else {
-        ++i;
+      } else if (++depth > kMaxJsonDepth) {
+        tooDeep = true;
       }
     }
-    if (surrogates.empty() && numbers.empty()) return;
+  };
+
+  void scan() {
+    const std::string_view in = text_;
+    Scan found{wide_};
+    ScanJsonTokens(in, found);
+    tooDeep_ = found.tooDeep;
+    if (found.surrogates.empty() && found.numbers.empty()) return;
     patched_ = in;
-    for (const std::size_t at : surrogates) patched_.replace(at, 6, "\\ufffd");
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
+    for (const std::size_t at : found.surrogates) patched_.replace(at, 6, "\\ufffd");
+    for (std::size_t k = 0; k < found.numbers.size(); ++k) {
       // "0.000..." or "-0.00...": a finite number the parser hands over as a double.
       const std::size_t negative = wide_[k].literal.starts_with('-') ? 1 : 0;
-      const std::size_t at = numbers[k] + negative;
+      const std::size_t at = found.numbers[k] + negative;
       const std::size_t size = wide_[k].literal.size() - negative;
       patched_.replace(at, size, "0." + std::string(size - 2, '0'));
     }
     text_ = patched_;
-  }
-
-  // The offset just past the string whose content starts at `i`; records the escapes of
-  // unpaired surrogates on the way.
-  static std::size_t skipString(std::string_view in, std::size_t i, std::vector<std::size_t>& surrogates) {
-    while (i < in.size()) {
-      const char c = in[i];
-      if (c == '"') return i + 1;
-      if (c != '\\') {
-        ++i;
-        continue;
-      }
-      const long unit = escapedUnit(in, i);
-      if (unit < 0) {
-        i += 2;
-      } else if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(in, i + 6))) {
-        i += 12;
-      } else {
-        if (isHighSurrogate(unit) || isLowSurrogate(unit)) surrogates.push_back(i);
-        i += 6;
-      }
-    }
-    return i;
   }
 
   std::string_view text_;

@@ -1,18 +1,14 @@
 #include "base/json_tape.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "base/json.h"
+#include "base/json/byte_scan.h"
+#include "base/json/string_literal.h"
 #include "base/utf8.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quarn::base {
 namespace {
@@ -22,33 +18,10 @@ namespace {
 // repaired to U+FFFD).
 constexpr std::size_t kMaxInput = std::size_t{1} << 29;
 
-// Bytes that stand for themselves inside a string literal and in the writer's output:
-// printable ASCII except the quote, the backslash and the characters escaped for HTML.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 0x80; ++c) t[c] = true;
-  for (const char c : {'"', '\\', '<', '>', '&'}) t[static_cast<unsigned char>(c)] = false;
-  return t;
-}();
-
-// The index of the first byte from i on that is not plain, or in.size().
-std::size_t skipPlain(std::string_view in, std::size_t i) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time; the signed comparison catches both control bytes and bytes
-  // from 0x80 up.
-  const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  for (; i + 16 <= in.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
-    const __m128i stop =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_or_si128(same(v, '"'), same(v, '\\'))),
-                     _mm_or_si128(same(v, '<'), _mm_or_si128(same(v, '>'), same(v, '&'))));
-    const int mask = _mm_movemask_epi8(stop);
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-  }
-#endif
-  while (i < in.size() && kPlain[static_cast<unsigned char>(in[i])]) ++i;
-  return i;
-}
+// The index of the first byte from i on that does not stand for itself both inside a string
+// literal and in the writer's output: printable ASCII but the quote, the backslash and the
+// characters escaped for HTML does.
+std::size_t skipPlain(std::string_view in, std::size_t i) { return FindJsonStop<JsonStops::kEscaped>(in, i); }
 
 }  // namespace
 
@@ -86,8 +59,6 @@ class JsonTape::Recorder {
       ++pos_;
     }
   }
-
-  std::uint32_t arenaEnd() const { return static_cast<std::uint32_t>(in_.size() + arena_.size()); }
 
   std::string_view name(const Item& item) const { return tape_.view(item.nameBegin, item.nameSize); }
 
@@ -176,12 +147,24 @@ class JsonTape::Recorder {
   // Scans the string literal at pos_. Its text stays in the input at [begin, begin + size)
   // when it reads as it stands there; otherwise it is unescaped or repaired into the arena.
   bool recordString(std::size_t& begin, std::size_t& size) {
-    if (!scanString(begin, size)) return false;
-    if (size == kDecoded) {
-      begin = arenaEnd();
-      size = scratch_.size();
-      arena_ += scratch_;
+    begin = ++pos_;
+    for (std::size_t i = skipPlain(in_, begin); i < in_.size(); i = skipPlain(in_, i)) {
+      const auto c = static_cast<unsigned char>(in_[i]);
+      if (c == '"') {
+        size = i - begin;
+        pos_ = i + 1;
+        return true;
+      }
+      if (c < 0x80) break;
+      const DecodedRune d = DecodeRune(in_.substr(i, 4));
+      if (!d.valid || d.rune == 0x2028 || d.rune == 0x2029) break;
+      i += d.size;
     }
+    const std::size_t arenaBegin = arena_.size();
+    pos_ = UnescapeJsonString(in_, begin, arena_);
+    if (pos_ == std::string_view::npos) return false;
+    begin = in_.size() + arenaBegin;
+    size = arena_.size() - arenaBegin;
     return true;
   }
 
@@ -204,110 +187,6 @@ class JsonTape::Recorder {
       size += 2;
     }
     item.value.text = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size)};
-    return true;
-  }
-
-  // A size scanString reports when it unescaped the string into scratch_.
-  static constexpr std::size_t kDecoded = ~std::size_t{0};
-
-  // Scans the string literal at pos_. When its content can be written as it is, gives its
-  // place in the input; otherwise sets `size` to kDecoded with the unescaped bytes in scratch_.
-  bool scanString(std::size_t& begin, std::size_t& size) {
-    begin = ++pos_;
-    for (std::size_t i = skipPlain(in_, begin); i < in_.size(); i = skipPlain(in_, i)) {
-      const auto c = static_cast<unsigned char>(in_[i]);
-      if (c == '"') {
-        size = i - begin;
-        pos_ = i + 1;
-        return true;
-      }
-      if (c < 0x80) break;
-      const DecodedRune d = DecodeRune(in_.substr(i, 4));
-      if (!d.valid || d.rune == 0x2028 || d.rune == 0x2029) break;
-      i += d.size;
-    }
-    size = kDecoded;
-    return decode(begin);
-  }
-
-  bool decode(std::size_t i) {
-    scratch_.clear();
-    while (i < in_.size()) {
-      const std::size_t run = skipPlain(in_, i);
-      scratch_.append(in_, i, run - i);
-      if ((i = run) == in_.size()) break;
-      const auto c = static_cast<unsigned char>(in_[i]);
-      if (c == '"') {
-        pos_ = i + 1;
-        return true;
-      }
-      if (c < 0x20) return false;
-      if (c == '\\') {
-        if (!escape(i)) return false;
-      } else if (c < 0x80) {
-        scratch_ += static_cast<char>(c);
-        ++i;
-      } else {
-        // ParseJson reads each invalid byte as U+FFFD.
-        const DecodedRune d = DecodeRune(in_.substr(i, 4));
-        AppendRune(scratch_, d.rune);
-        i += d.size;
-      }
-    }
-    return false;
-  }
-
-  // Decodes the escape sequence at i (a backslash) into scratch_ and moves past it.
-  bool escape(std::size_t& i) {
-    if (i + 1 >= in_.size()) return false;
-    const char e = in_[i + 1];
-    i += 2;
-    switch (e) {
-      case '"': case '\\': case '/': scratch_ += e; return true;
-      case 'b': scratch_ += '\b'; return true;
-      case 'f': scratch_ += '\f'; return true;
-      case 'n': scratch_ += '\n'; return true;
-      case 'r': scratch_ += '\r'; return true;
-      case 't': scratch_ += '\t'; return true;
-      case 'u': break;
-      default: return false;
-    }
-    char32_t r = 0;
-    if (!hex4(i, r)) return false;
-    if (r >= 0xD800 && r <= 0xDBFF) {
-      // A high surrogate pairs with an escaped low one right after it. Without one, as when
-      // a server cuts a string inside an emoji, ParseJson reads U+FFFD.
-      std::size_t next = i + 2;
-      char32_t low = 0;
-      if (in_.substr(i, 2) == "\\u" && hex4(next, low) && low >= 0xDC00 && low <= 0xDFFF) {
-        r = 0x10000 + ((r - 0xD800) << 10) + (low - 0xDC00);
-        i = next;
-      } else {
-        r = kReplacementChar;
-      }
-    } else if (r >= 0xDC00 && r <= 0xDFFF) {
-      r = kReplacementChar;
-    }
-    AppendRune(scratch_, r);
-    return true;
-  }
-
-  bool hex4(std::size_t& i, char32_t& r) const {
-    if (in_.size() - i < 4) return false;
-    for (const char c : in_.substr(i, 4)) {
-      int v = 0;
-      if (c >= '0' && c <= '9') {
-        v = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        v = c - 'A' + 10;
-      } else {
-        return false;
-      }
-      r = (r << 4) | static_cast<char32_t>(v);
-    }
-    i += 4;
     return true;
   }
 
@@ -371,7 +250,6 @@ class JsonTape::Recorder {
   std::string& arena_;
   std::size_t& layoutBytes_;
   std::size_t pos_ = 0;
-  std::string scratch_;  // the string being unescaped
 };
 
 JsonTape::Outcome JsonTape::Record() { return Recorder(*this).Record(); }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json_node.h"
+#include "base/json/kind.h"
 
 namespace quarn::base {
 

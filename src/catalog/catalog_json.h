@@ -1,18 +1,18 @@
-// The catalog's JSON form: record members in declaration order, empty members left out.
+// The catalog's JSON form: record members in declaration order, empty members left out, read
+// and written through one table of members per record.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "base/json.h"
+#include "base/json/writer.h"
 #include "catalog/catalog.h"
-#include "catalog/catalog_json_writer.h"
 
 namespace quarn::catalog {
 
 /// One entry; an empty path is written as null.
-void WriteCatalogCommandJson(CatalogJsonWriter& w, const CatalogCommand& entry);
+void WriteCatalogCommandJson(base::JsonWriter& w, const CatalogCommand& entry);
 
 /// The entry as JSON text, without a final line feed.
 [[nodiscard]] std::string CatalogCommandJson(const CatalogCommand& entry, base::JsonLayout layout);

@@ -6,15 +6,12 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "catalog/catalog_json_writer.h"
 #include "operation/command_spec.h"
 
 namespace quarn::catalog {
 
-/// Writes `schema` as an object with the members "ref", "type", "properties" (by name),
-/// "required" and "items", in that order, each left out when empty.
-void WriteSchemaJson(CatalogJsonWriter& w, const operation::SchemaSpec& schema);
-/// The same as compact JSON text.
+/// `schema` as compact JSON text: an object with the members "ref", "type", "properties" (by
+/// name), "required" and "items", in that order, each left out when empty.
 [[nodiscard]] std::string EncodeSchema(const operation::SchemaSpec& schema);
 
 /// Reads the text written by EncodeSchema. Fails with "decode schema: ..." when the text is

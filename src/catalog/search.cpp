@@ -119,7 +119,7 @@ std::vector<SearchResult> SearchCatalog(const cli::Command& root, std::string_vi
 }
 
 std::string SearchResultsJson(const std::vector<SearchResult>& results, base::JsonLayout layout) {
-  CatalogJsonWriter w(layout);
+  base::JsonWriter w(layout);
   w.BeginArray();
   for (const SearchResult& r : results) {
     w.BeginObject();

@@ -2,74 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/catalog_json_reader.h"
-#include "catalog/catalog_json_writer.h"
-
 namespace quarn::catalog {
 namespace {
 
 using base::JsonLayout;
-using Json = nlohmann::ordered_json;
-
-// The streaming writer and the base writer must agree byte for byte on the same document.
-TEST(CatalogJsonWriter, MatchesTheBaseWriter) {
-  const Json doc = Json::parse(R"({"a": "x<y>&z", "b": [], "c": {}, "d": [1, true, null, "é"],
-                                   "e": {"f": {"g": ["h", {"i": "j"}]}}, "k": -7})");
-  for (JsonLayout layout : {JsonLayout::kCompact, JsonLayout::kIndented}) {
-    CatalogJsonWriter w(layout);
-    w.BeginObject();
-    w.Key("a");
-    w.String("x<y>&z");
-    w.Key("b");
-    w.BeginArray();
-    w.EndArray();
-    w.Key("c");
-    w.BeginObject();
-    w.EndObject();
-    w.Key("d");
-    w.BeginArray();
-    w.Int(1);
-    w.Bool(true);
-    w.Null();
-    w.String("é");
-    w.EndArray();
-    w.Key("e");
-    w.Value(doc["e"]);
-    w.Key("k");
-    w.Int(-7);
-    w.EndObject();
-    std::string want = layout == JsonLayout::kIndented ? base::WriteJsonIndented(doc) : base::WriteJsonCompact(doc);
-    if (layout == JsonLayout::kIndented) want.pop_back();  // the stream writer adds no line feed
-    EXPECT_EQ(w.Take(), want);
-  }
-}
-
-TEST(CatalogJsonWriter, EscapesLikeTheBaseWriter) {
-  for (std::string s : {"plain", "quote\" back\\slash", "tab\tnew\nline", "\x01", "bad \xff byte", "\u2028", "ünï"}) {
-    CatalogJsonWriter w(JsonLayout::kCompact);
-    w.String(s);
-    EXPECT_EQ(w.Take(), base::QuoteJsonString(s)) << s;
-  }
-}
-
-TEST(CatalogJsonWriter, RawValueIsLaidOutAnew) {
-  const std::string compact = R"({"a":{"b":["c",{}],"d":[]},"e":"f: {g, h}"})";
-  const std::string spaced = R"( { "a" : { "b" : [ "c" , { } ] , "d" : [ ] } , "e" : "f: {g, h}" } )";
-  for (const std::string& raw : {compact, spaced}) {
-    CatalogJsonWriter c(JsonLayout::kCompact);
-    c.RawValue(raw);
-    EXPECT_EQ(c.Take(), compact);
-
-    CatalogJsonWriter w(JsonLayout::kIndented);
-    w.BeginObject();
-    w.Key("schema");
-    w.RawValue(raw);
-    w.EndObject();
-    std::string want = base::WriteJsonIndented(Json{{"schema", Json::parse(compact)}});
-    want.pop_back();
-    EXPECT_EQ(w.Take(), want);
-  }
-}
 
 CatalogCommand fullEntry() {
   CatalogCommand c;
@@ -207,19 +143,6 @@ TEST(CatalogCommandFromJson, RejectsWhatDoesNotDecode) {
       "{\"kind\":\"raw\ncontrol\"}",
   };
   for (const char* text : cases) EXPECT_FALSE(CatalogCommandFromJson(text)) << text;
-}
-
-TEST(CatalogJsonReader, RawKeepsTheExactText) {
-  CatalogJsonReader r(R"( [ {"a" : [1, "x\"y"]} , 2 ] )");
-  std::vector<std::string> raws;
-  ASSERT_TRUE(r.Array([&] {
-    std::string_view raw;
-    if (!r.Raw(raw)) return false;
-    raws.emplace_back(raw);
-    return true;
-  }));
-  EXPECT_TRUE(r.End());
-  EXPECT_EQ(raws, (std::vector<std::string>{R"({"a" : [1, "x\"y"]})", "2"}));
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
-// The JSON string escaper shared by the writer (json.cpp) and the re-indenter (json_reformat.cpp).
+// The escaping of the JSON writers: a string as a JSON string literal.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "base/json/byte_scan.h"
 #include "base/utf8.h"
 
 namespace quarn::base {
 
 /// Appends `s` as a JSON string literal, quotes included, escaped as QuoteJsonString
-/// documents. Plain bytes are copied in runs rather than one at a time.
+/// documents. Plain bytes are copied in runs rather than one at a time; most strings are one run.
 inline void AppendJsonString(std::string& out, std::string_view s) {
   constexpr char kHex[] = "0123456789abcdef";
   const auto hex4 = [&](unsigned v) {
@@ -18,7 +19,7 @@ inline void AppendJsonString(std::string& out, std::string_view s) {
   };
   out += '"';
   std::size_t run = 0;  // start of the plain bytes not yet copied
-  std::size_t i = 0;
+  std::size_t i = FindJsonStop<JsonStops::kEscaped>(s, 0);
   const auto flush = [&] { out.append(s.data() + run, i - run); };
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);

@@ -1,18 +1,19 @@
-// A small pull reader of JSON text, for decoding catalog entries straight into records.
+// A small pull reader of JSON text, for decoding documents straight into records.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace quarn::catalog {
+namespace quarn::base {
 
 /// Reads one value at a time from the front of the text. Every read returns false and marks
 /// the reader failed when the text does not hold what was asked for; null is accepted wherever
 /// a string, object or array is expected and leaves the target alone, as it reads as absent.
-class CatalogJsonReader {
+/// Strings and keys read as ParseJson reads them (UnescapeJsonString).
+class JsonReader {
  public:
-  explicit CatalogJsonReader(std::string_view text) : text_(text) {}
+  explicit JsonReader(std::string_view text) : text_(text) {}
 
   [[nodiscard]] bool Failed() const { return failed_; }
   /// Whether the next value is null; consumes it when it is.
@@ -21,7 +22,7 @@ class CatalogJsonReader {
   bool Bool(bool& out);
   /// An integer literal that fits `int`; fractions and exponents fail.
   bool Int(int& out);
-  /// Any value, unread.
+  /// Any value, unread (SkipJsonValue).
   bool Skip();
   /// The exact text of the next value.
   bool Raw(std::string_view& out);
@@ -32,33 +33,32 @@ class CatalogJsonReader {
   /// until the next key is read.
   template <class F>
   bool Object(F&& member) {
-    if (Null()) return true;
-    if (!expect('{')) return false;
-    if (consume('}')) return true;
-    if (!enter()) return false;
-    do {
+    return container('{', '}', [&] {
       std::string_view key;
-      if (!readKey(key) || !expect(':') || !member(key)) return false;
-    } while (consume(','));
-    --depth_;
-    return expect('}');
+      return readKey(key) && expect(':') && member(key);
+    });
   }
 
   /// Calls `element()` for each element; it must read the element.
   template <class F>
   bool Array(F&& element) {
-    if (Null()) return true;
-    if (!expect('[')) return false;
-    if (consume(']')) return true;
-    if (!enter()) return false;
-    do {
-      if (!element()) return false;
-    } while (consume(','));
-    --depth_;
-    return expect(']');
+    return container('[', ']', element);
   }
 
  private:
+  template <class F>
+  bool container(char open, char close, F&& entry) {
+    if (Null()) return true;
+    if (!expect(open)) return false;
+    if (consume(close)) return true;
+    if (!enter()) return false;
+    do {
+      if (!entry()) return false;
+    } while (consume(','));
+    --depth_;
+    return expect(close);
+  }
+
   void skipSpace();
   bool fail();
   bool expect(char c);
@@ -66,7 +66,6 @@ class CatalogJsonReader {
   bool enter();
   bool readKey(std::string_view& key);
   bool readString(std::string& out);
-  bool skipString();
   bool literal(std::string_view word);
   bool number(std::string_view& digits);
 
@@ -77,4 +76,4 @@ class CatalogJsonReader {
   std::string key_scratch_;
 };
 
-}  // namespace quarn::catalog
+}  // namespace quarn::base
