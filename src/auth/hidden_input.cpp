@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/os_error.h"
+#include "base/sys/unique_fd.h"
 #include "base/text.h"
 
 namespace quarn::auth {
@@ -33,14 +34,14 @@ void onInterrupt(int) {
 class InterruptWatch {
  public:
   InterruptWatch() {
-    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
-      fds_[0] = fds_[1] = -1;
-      return;
-    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    wake_read_.Reset(fds[0]);
+    wake_write_.Reset(fds[1]);
     struct sigaction current {};
     sigaction(SIGINT, nullptr, &current);
     if (current.sa_handler == SIG_IGN) return;
-    g_wake_write.store(fds_[1]);
+    g_wake_write.store(wake_write_.Get());
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;
     sigemptyset(&sa.sa_mask);
@@ -49,17 +50,15 @@ class InterruptWatch {
   ~InterruptWatch() {
     if (installed_) sigaction(SIGINT, &previous_, nullptr);
     g_wake_write.store(-1);
-    for (int fd : fds_) {
-      if (fd >= 0) close(fd);
-    }
   }
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-  [[nodiscard]] int WakeFd() const { return installed_ ? fds_[0] : -1; }
+  [[nodiscard]] int WakeFd() const { return installed_ ? wake_read_.Get() : -1; }
 
  private:
-  int fds_[2] = {-1, -1};
+  base::UniqueFd wake_read_;
+  base::UniqueFd wake_write_;
   bool installed_ = false;
   struct sigaction previous_ {};
 };

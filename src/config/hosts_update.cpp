@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -26,28 +25,19 @@ base::Result<HostsUpdate> HostsUpdate::Begin(std::string path) {
   // on it would be left behind on the old inode. The lock file is never removed, for the
   // same reason.
   const std::string lock_path = path + ".lock";
-  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return base::Fail(base::OSError("lock", lock_path, errno));
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    const int err = errno;
-    ::close(fd);
-    return base::Fail(base::OSError("lock", lock_path, err));
+  base::UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.Valid()) return base::Fail(base::OSError("lock", lock_path, errno));
+  while (::flock(lock.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return base::Fail(base::OSError("lock", lock_path, errno));
   }
   auto hosts = LoadHostsFrom(std::move(path));
-  if (!hosts) {
-    ::close(fd);
-    return std::unexpected(hosts.error());
-  }
-  return HostsUpdate(fd, std::move(*hosts));
+  if (!hosts) return std::unexpected(hosts.error());
+  return HostsUpdate(std::move(lock), std::move(*hosts));
 }
 
-HostsUpdate::HostsUpdate(HostsUpdate&& other) noexcept
-    : lock_fd_(std::exchange(other.lock_fd_, -1)), hosts_(std::move(other.hosts_)) {}
+HostsUpdate::HostsUpdate(HostsUpdate&& other) noexcept = default;
 
-HostsUpdate::~HostsUpdate() {
-  // Closing the only descriptor of the lock file releases the lock.
-  if (lock_fd_ >= 0) ::close(lock_fd_);
-}
+// Closing the only descriptor of the lock file releases the lock.
+HostsUpdate::~HostsUpdate() = default;
 
 }  // namespace quarn::config

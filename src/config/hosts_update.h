@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/sys/unique_fd.h"
 #include "config/hosts.h"
 
 namespace quarn::config {
@@ -39,8 +40,8 @@ class HostsUpdate {
   [[nodiscard]] base::Status Save() const { return hosts_.Save(); }
 
  private:
-  HostsUpdate(int lock_fd, Hosts hosts) : lock_fd_(lock_fd), hosts_(std::move(hosts)) {}
-  int lock_fd_ = -1;
+  HostsUpdate(base::UniqueFd lock, Hosts hosts) : lock_(std::move(lock)), hosts_(std::move(hosts)) {}
+  base::UniqueFd lock_;
   Hosts hosts_;
 };
 
