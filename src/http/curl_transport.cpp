@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/number.h"
 #include "base/text.h"
 #include "http/curl_lib.h"
 
@@ -91,10 +91,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 std::optional<size_t> contentLength(const Transfer& t) {
   for (const auto& [name, value] : t.fields) {
     if (name.size() != 14 || strncasecmp(name.c_str(), "content-length", 14) != 0) continue;
-    size_t length = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (ec == std::errc() && end == value.data() + value.size()) return length;
-    return std::nullopt;
+    const auto length = base::ParseDecimalSize(value);
+    return length ? std::optional<size_t>(*length) : std::nullopt;
   }
   return std::nullopt;
 }

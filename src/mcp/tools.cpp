@@ -1,10 +1,10 @@
 #include "mcp/tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 
 #include "base/json.h"
+#include "base/number.h"
 #include "base/text.h"
 #include "mcp/call_result.h"
 #include "mcp/input_schema.h"
@@ -67,10 +67,9 @@ std::optional<std::size_t> readCursor(const json& params, std::size_t size) {
   if (it == params.end() || it->is_null()) return 0;
   if (!it->is_string()) return std::nullopt;
   const std::string text = it->get<std::string>();
-  std::size_t at = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), at);
-  if (ec != std::errc() || end != text.data() + text.size() || at == 0 || at >= size) return std::nullopt;
-  return at;
+  const auto at = base::ParseDecimalSize(text);
+  if (!at || *at == 0 || *at >= size) return std::nullopt;
+  return *at;
 }
 
 }  // namespace

@@ -16,5 +16,13 @@ TEST(ParseDecimalInt64Test, AWholeDecimalWithAnOptionalPlus) {
   EXPECT_EQ(ParseDecimalInt64("9223372036854775808").error(), std::errc::result_out_of_range);
 }
 
+TEST(ParseDecimalSizeTest, DigitsOnly) {
+  EXPECT_EQ(ParseDecimalSize("1024").value(), 1024U);
+  for (const char* text : {"", "+1", "-1", "1k"}) {
+    EXPECT_EQ(ParseDecimalSize(text).error(), std::errc::invalid_argument) << text;
+  }
+  EXPECT_EQ(ParseDecimalSize("99999999999999999999999").error(), std::errc::result_out_of_range);
+}
+
 }  // namespace
 }  // namespace quarn::base
