@@ -7,9 +7,9 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "base/yaml_writer.h"
 #include "fuzz_input.h"
 #include "output/output.h"
+#include "output/yaml_writer.h"
 
 using namespace quarn;
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (format != "json" && format != "yaml") continue;
     if (doc) {
-      const std::string want = format == "json" ? base::WriteJsonIndented(*doc) : base::WriteYaml(*doc).value_or("");
+      const std::string want = format == "json" ? base::WriteJsonIndented(*doc) : output::WriteYaml(*doc).value_or("");
       fuzz::Check(out.str() == want, "-o json and -o yaml write what the value tree holds", out.str());
     } else {
       fuzz::Check(out.str() == body, "-o json and -o yaml write a body that is not JSON unchanged", out.str());

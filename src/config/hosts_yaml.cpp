@@ -7,7 +7,7 @@
 #include "base/base64.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/yaml_writer.h"
+#include "base/yaml_scalar.h"
 
 namespace quarn::config {
 namespace {

@@ -6,13 +6,12 @@
 #include <ostream>
 
 #include "base/json.h"
-#include "base/json_reformat.h"
-#include "base/json_tape.h"
 #include "base/os_error.h"
-#include "base/text.h"
-#include "base/yaml_writer.h"
+#include "output/json_format.h"
+#include "output/raw_format.h"
 #include "output/table.h"
 #include "output/table_results.h"
+#include "output/yaml_format.h"
 
 namespace quarn::output {
 namespace {
@@ -106,37 +105,6 @@ base::Result<std::unique_ptr<ResultWriter>> NewResultWriter(std::string_view for
   auto formatter = findFormatter(format);
   if (!formatter) return base::Fail(formatter.error());
   return (*formatter)->Results(sink);
-}
-
-base::Status renderJSON(std::string_view body, std::ostream& sink) {
-  // Written in pieces as it is produced; a body that is not JSON is shown as received.
-  base::Status status;
-  const bool json = base::ReformatJsonIndented(body, [&](std::string_view piece) {
-    if (status) status = writeOutput(sink, piece);
-  });
-  return json ? status : renderUnparsed(body, "json", sink);
-}
-
-base::Status renderYAML(std::string_view body, std::ostream& sink) {
-  // Written in pieces as it is produced, from a record of the text: the value tree of a
-  // large body would take many times its size.
-  base::JsonTape tape(body);
-  switch (tape.Record()) {
-    case base::JsonTape::Outcome::kMalformed: return renderUnparsed(body, "yaml", sink);
-    case base::JsonTape::Outcome::kRecorded: {
-      base::Status written;
-      base::WriteYaml(tape, [&](std::string_view piece) {
-        if (written) written = writeOutput(sink, piece);
-      });
-      return written;
-    }
-    case base::JsonTape::Outcome::kUseParser: break;
-  }
-  auto value = base::ParseJson(body);
-  if (!value) return renderUnparsed(body, "yaml", sink);
-  auto yaml = base::WriteYaml(*value);
-  if (!yaml) return base::Fail(yaml.error());
-  return writeOutput(sink, *yaml);
 }
 
 base::Status renderUnparsed(std::string_view body, std::string_view format, std::ostream& sink) {

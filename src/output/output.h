@@ -1,4 +1,5 @@
-// Output formats: the formatters, their registry and the names published for them.
+// Output formats: the formatters, their registry and the names published for them; each
+// format renders in a file of its own (json_format, yaml_format, raw_format, table).
 #pragma once
 
 #include <iosfwd>
@@ -46,13 +47,6 @@ class Formatter {
 /// FormatOutput does.
 [[nodiscard]] base::Result<std::unique_ptr<ResultWriter>> NewResultWriter(std::string_view format,
                                                                          std::ostream& sink);
-
-/// Two-space indented JSON with sorted keys and a final line feed; a body that is not one
-/// JSON document is handed to renderUnparsed.
-[[nodiscard]] base::Status renderJSON(std::string_view body, std::ostream& sink);
-/// One block-style YAML document with naturally ordered keys; a body that is not one JSON
-/// document is handed to renderUnparsed.
-[[nodiscard]] base::Status renderYAML(std::string_view body, std::ostream& sink);
 
 /// Writes `body`, which is not one JSON document ParseJson reads, unchanged. Fails with
 /// "cannot format the response as FORMAT: it nests deeper than 10000 levels (use -o raw)"

@@ -1,9 +1,8 @@
-// The results of a --jq program written as the program produces them: JSON, YAML and raw text
-// one result at a time, so an endless program writes until its reader goes away.
+// The results of a --jq program, taken as the program produces them: JSON, YAML and raw text
+// write one result at a time (json_format, yaml_format, raw_format), so an endless program
+// writes until its reader goes away.
 #pragma once
 
-#include <iosfwd>
-#include <memory>
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/error.h"
@@ -21,12 +20,5 @@ class ResultWriter {
   /// Writes what is left; the first failure, if any.
   [[nodiscard]] virtual base::Status Finish() = 0;
 };
-
-/// Each result as its own two-space indented JSON document (WriteJsonIndented).
-[[nodiscard]] std::unique_ptr<ResultWriter> NewJSONResultWriter(std::ostream& sink);
-/// Each result as its own YAML document (WriteYaml), a "---" line between two documents.
-[[nodiscard]] std::unique_ptr<ResultWriter> NewYAMLResultWriter(std::ostream& sink);
-/// One line per result: a string as it is, any other value as compact JSON.
-[[nodiscard]] std::unique_ptr<ResultWriter> NewRawResultWriter(std::ostream& sink);
 
 }  // namespace quarn::output

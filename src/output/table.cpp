@@ -15,6 +15,7 @@
 #include "base/utf8.h"
 #include "base/value_path.h"
 #include "output/column_preference.h"
+#include "output/json_format.h"
 #include "output/output.h"
 #include "output/piece_writer.h"
 #include "output/result_output.h"

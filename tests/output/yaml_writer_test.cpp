@@ -1,4 +1,4 @@
-#include "base/yaml_writer.h"
+#include "output/yaml_writer.h"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <limits>
 #include <random>
-#include <regex>
 #include <vector>
 
 #include "base/json.h"
 #include "base/json_tape.h"
-#include "base/utf8.h"
 #include "support/result_assert.h"
 
-namespace quarn::base {
+namespace quarn::output {
 namespace {
 
+using base::JsonInteger;
 using nlohmann::json;
 
 std::string yaml(const json& v) {
@@ -249,46 +248,6 @@ TEST(WriteYamlStringTest, InvalidUtf8IsReplaced) {
   EXPECT_EQ(yaml(json{{"k\xFE", "\xE2\x82"}}), "k\xEF\xBF\xBD: \xEF\xBF\xBD\xEF\xBF\xBD\n");
 }
 
-// The number, base-60 and date forms of YAML 1.1 and 1.2 as one regular expression (after a
-// sign, only a digit or a point can start one): the grammar's own shape, against which the
-// hand-written matcher is checked.
-bool numericByRegex(std::string_view s) {
-  const std::string_view unsigned_part = s.starts_with('+') || s.starts_with('-') ? s.substr(1) : s;
-  if (unsigned_part.empty() || !(std::isdigit(static_cast<unsigned char>(unsigned_part[0])) || unsigned_part[0] == '.')) {
-    return false;
-  }
-  static const std::regex kNumeric(
-      "[-+]?(0b[01_]+|0o?[0-7_]+|0x[0-9a-f_]+"
-      "|[0-9][0-9_]*(:[0-5]?[0-9])*(\\.[0-9_.]*)?(e[-+]?[0-9]+)?"
-      "|[0-9_]*\\.[0-9_.]*(e[-+]?[0-9]+)?|\\.(inf|nan))"
-      "|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([t \\t].*)?",
-      std::regex::ECMAScript);
-  std::string lower(s);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::regex_match(lower, kNumeric);
-}
-
-TEST(YamlLooksNumericTest, AgreesWithTheGrammar) {
-  const char* samples[] = {"0",      "-0",     "+12",     "1_000",  "017",     "0o17",    "0O8",   "0x1F",
-                           "0xg",    "0b101",  "0b2",     "1:30",   "1:60",    "1:5:59",  "1:",    "1:123",
-                           ".5",     "5.",     ".",       "1.2.3",  "1e3",     "1E+3",    "1e",    "1.e-2",
-                           "_.5",    "1_.5",   ".inf",   "-.INF",   ".NaN",   "+.nan",   "2001-12-14", "2001-1-1t10:00",
-                           "2001-12-14 x", "2001-12-145", "-2001-12-14", "20011-1-1", "1_:30", "abc", "1a",
-                           "", "+", "-", "e5"};
-  for (const char* s : samples) EXPECT_EQ(YamlLooksNumeric(s), numericByRegex(s)) << s;
-
-  // Random strings over the bytes the forms are made of.
-  constexpr std::string_view kAlphabet = "0123456789_.:-+eEbBoOxXaAfFtT \tinfnaz";
-  std::mt19937 rng(20261215);
-  std::uniform_int_distribution<size_t> length(1, 12), pick(0, kAlphabet.size() - 1);
-  for (int i = 0; i < 50000; ++i) {
-    std::string s;
-    for (size_t n = length(rng); n > 0; --n) s += kAlphabet[pick(rng)];
-    if (i % 3 == 0) s.insert(0, "20");
-    ASSERT_EQ(YamlLooksNumeric(s), numericByRegex(s)) << '"' << s << '"';
-  }
-}
-
 TEST(WriteYamlTest, LongKeysUseTheExplicitForm) {
   const std::string key(1500, 'k');
   const json v = {{key, 1}, {"nested", {{key, {{"a", 1}}}}}};
@@ -308,111 +267,10 @@ TEST(WriteYamlTest, MappingKeysInNaturalOrder) {
   EXPECT_EQ(yaml(v), expected);
 }
 
-struct LessCase {
-  std::string_view a;
-  std::string_view b;
-  bool less;
-};
-
-TEST(NaturalLessTest, Comparisons) {
-  const LessCase cases[] = {
-      {"a", "b", true},
-      {"b", "a", false},
-      {"a", "a", false},
-      {"", "a", true},
-      {"a", "", false},
-      {"a", "a1", true},     // a prefix first
-      {"A", "a", true},      // letters by code point
-      {"Z", "a", true},
-      {"z", "\xC3\xA9", true},
-      {"item2", "item10", true},
-      {"item10", "item2", false},
-      {"a9", "a10", true},
-      {"x2y", "x10a", true},
-      {"a1", "a01", true},   // equal value: the shorter run first
-      {"a01", "a1", false},
-      {"a19", "a105", true}, // 105 after 19, the zero counts with the shared 1
-      {"a105", "a19", false},
-      {"a1", "ab", true},    // a non-letter before a letter
-      {"ab", "a1", false},
-      {"a_", "ab", true},
-      {"1", "a", true},
-      {"1a", "1_", true},    // after a shared digit the letter comes first
-      {"1_", "1a", false},
-      {"11a", "11-", true},
-      {"a-", "a_", true},    // neither letters nor digits: by code point
-      {"a_", "a-", false},
-      {"v\xD9\xA3", "v\xD9\xA4", true},  // digits of other scripts compare too
-  };
-  for (const auto& c : cases) EXPECT_EQ(NaturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
-}
-
-// The comparison as it was first written, over decoded vectors; the one in use decodes as it
-// goes and must agree on every pair.
-bool naturalLessOracle(std::string_view a, std::string_view b) {
-  auto runes = [](std::string_view s) {
-    std::vector<char32_t> out;
-    while (!s.empty()) {
-      const DecodedRune d = DecodeRune(s);
-      out.push_back(d.rune);
-      s.remove_prefix(d.size);
-    }
-    return out;
-  };
-  const std::vector<char32_t> ar = runes(a);
-  const std::vector<char32_t> br = runes(b);
-  bool sharedDigit = false;
-  for (std::size_t i = 0; i < ar.size() && i < br.size(); ++i) {
-    if (ar[i] == br[i]) {
-      sharedDigit = IsDigit(ar[i]);
-      continue;
-    }
-    const bool aLetter = IsLetter(ar[i]);
-    const bool bLetter = IsLetter(br[i]);
-    if (aLetter && bLetter) return ar[i] < br[i];
-    if (aLetter || bLetter) return sharedDigit ? aLetter : bLetter;
-    std::uint64_t an = 0;
-    std::uint64_t bn = 0;
-    if (ar[i] == '0' || br[i] == '0') {
-      for (std::size_t j = i; j-- > 0 && IsDigit(ar[j]);) {
-        if (ar[j] != '0') {
-          an = bn = 1;
-          break;
-        }
-      }
-    }
-    std::size_t ai = i;
-    std::size_t bi = i;
-    for (; ai < ar.size() && IsDigit(ar[ai]); ++ai) an = an * 10 + static_cast<std::uint64_t>(ar[ai]) - '0';
-    for (; bi < br.size() && IsDigit(br[bi]); ++bi) bn = bn * 10 + static_cast<std::uint64_t>(br[bi]) - '0';
-    if (an != bn) return static_cast<std::int64_t>(an) < static_cast<std::int64_t>(bn);
-    if (ai != bi) return ai < bi;
-    return ar[i] < br[i];
-  }
-  return ar.size() < br.size();
-}
-
-TEST(NaturalLessTest, AgreesWithTheFirstImplementation) {
-  const std::string_view pieces[] = {"a", "b", "Z", "0", "1", "9", "00", "_", "-", "\xD9\xA3", "\xD9\xA0",
-                                     "\xC3\xA9", "\xFF", "\xE2\x82"};
-  std::mt19937 rng(7);
-  auto word = [&](std::size_t max) {
-    std::string w;
-    for (std::size_t n = rng() % (max + 1); n > 0; --n) w += pieces[rng() % std::size(pieces)];
-    return w;
-  };
-  for (int i = 0; i < 200000; ++i) {
-    const std::string shared = word(4);
-    const std::string a = shared + word(4);
-    const std::string b = shared + word(4);
-    ASSERT_EQ(NaturalLess(a, b), naturalLessOracle(a, b)) << a << " < " << b;
-  }
-}
-
 // What the writer makes of a document recorded from its text, and in how many pieces.
 std::string yamlFromTape(std::string_view text, std::size_t* pieces = nullptr) {
-  JsonTape tape(text);
-  EXPECT_EQ(tape.Record(), JsonTape::Outcome::kRecorded) << text;
+  base::JsonTape tape(text);
+  EXPECT_EQ(tape.Record(), base::JsonTape::Outcome::kRecorded) << text;
   std::string out;
   WriteYaml(tape, [&](std::string_view piece) {
     EXPECT_FALSE(piece.empty());
@@ -440,7 +298,7 @@ TEST(WriteYamlTest, WritesTheDeepestDocumentParseJsonReads) {
   for (int i = 0; i < kDepth; ++i) wantObjects.append(2 * static_cast<std::size_t>(i), ' ').append(i + 1 < kDepth ? "k:\n" : "k: 1\n");
 
   for (const auto& [text, want] : {std::pair{arrays, wantArrays}, std::pair{objects, wantObjects}}) {
-    auto value = ParseJson(text);
+    auto value = base::ParseJson(text);
     ASSERT_OK(value);
     EXPECT_TRUE(yaml(*value) == want);
     EXPECT_TRUE(yamlFromTape(text) == want);
@@ -465,7 +323,7 @@ TEST(WriteYamlTapeTest, SameAsTheValueTree) {
       "\n [\n 1 ,\t2\r\n ] \n",
   };
   for (const std::string& doc : docs) {
-    auto value = ParseJson(doc);
+    auto value = base::ParseJson(doc);
     ASSERT_TRUE(value.has_value()) << doc;
     EXPECT_EQ(yamlFromTape(doc), yaml(*value)) << doc;
   }
@@ -493,7 +351,7 @@ TEST(WriteYamlTapeTest, RandomDocumentsAgreeWithTheValueTree) {
   std::mt19937 rng(11);
   for (int i = 0; i < 2000; ++i) {
     const std::string doc = randomJson(rng, 5);
-    auto value = ParseJson(doc);
+    auto value = base::ParseJson(doc);
     ASSERT_TRUE(value.has_value()) << doc;
     ASSERT_EQ(yamlFromTape(doc), yaml(*value)) << doc;
   }
@@ -505,9 +363,9 @@ TEST(WriteYamlTapeTest, HandsTheTextOverInPieces) {
   doc += "]}";
   std::size_t pieces = 0;
   const std::string out = yamlFromTape(doc, &pieces);
-  EXPECT_EQ(out, yaml(*ParseJson(doc)));
+  EXPECT_EQ(out, yaml(*base::ParseJson(doc)));
   EXPECT_GT(pieces, out.size() >> 16);
 }
 
 }  // namespace
-}  // namespace quarn::base
+}  // namespace quarn::output
