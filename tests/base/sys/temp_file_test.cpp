@@ -7,6 +7,7 @@
 
 #include "base/read_file.h"
 #include "base/sys/temp_dir.h"
+#include "support/result_assert.h"
 
 namespace quarn::base {
 namespace {
@@ -17,16 +18,16 @@ TEST(TempFileTest, GoneUnlessKept) {
   std::string path;
   {
     auto file = TempFile::Create(SystemTempDir(), "temp-file-test-");
-    ASSERT_TRUE(file.has_value()) << file.error().Message();
+    ASSERT_OK(file);
     path = file->Path();
-    ASSERT_TRUE(file->Write("staged").has_value());
-    ASSERT_TRUE(file->Close().has_value());
+    ASSERT_OK(file->Write("staged"));
+    ASSERT_OK(file->Close());
     EXPECT_EQ(ReadFile(path).value(), "staged");
   }
   EXPECT_FALSE(exists(path));
   {
     auto file = TempFile::Create(SystemTempDir() + "/", "temp-file-test-");
-    ASSERT_TRUE(file.has_value()) << file.error().Message();
+    ASSERT_OK(file);
     path = file->Path();
     EXPECT_EQ(path.find("//"), std::string::npos);
     file->Keep();
@@ -43,7 +44,7 @@ TEST(TempFileTest, AnEmptyDirectoryIsTheWorkingOneAndNamedSo) {
   ASSERT_EQ(::chdir(SystemTempDir().c_str()), 0);
   {
     auto file = TempFile::Create("", "temp-file-test-");
-    ASSERT_TRUE(file.has_value()) << file.error().Message();
+    ASSERT_OK(file);
     EXPECT_TRUE(file->Path().starts_with("temp-file-test-"));
   }
   EXPECT_EQ(::chdir(cwd), 0);
