@@ -374,7 +374,7 @@ TEST(ReaderListsTest, ListPathsAndPagingMembersFollowTheSchemaUnlessTheDocumentS
   }
 }
 
-// A location the runtime has no place for is sent in the query string, and says so.
+// Each parameter keeps the location the document names (a cookie one is sent in the query string).
 TEST(ReaderLocationsTest, EachParameterGetsItsPlace) {
   auto r = ReadOpenAPI(YAML::Load(R"(paths: {'/a/{id}': {get: {operationId: A, tags: [x], parameters: [
       {name: id, in: path, required: true}, {name: X-Trace, in: header}, {name: q, in: query},
@@ -388,8 +388,8 @@ TEST(ReaderLocationsTest, EachParameterGetsItsPlace) {
   EXPECT_EQ(params[1].in, ParamLocation::kHeader);
   EXPECT_EQ(params[1].help, "X-Trace (header)");
   EXPECT_EQ(params[2].in, ParamLocation::kQuery);
-  EXPECT_EQ(params[3].in, ParamLocation::kQuery);
-  EXPECT_EQ(params[3].help, "session (query)");
+  EXPECT_EQ(params[3].in, ParamLocation::kCookie);
+  EXPECT_EQ(params[3].help, "session (cookie)");
 }
 
 TEST(ReaderErrorsTest, RejectsBrokenDocuments) {
