@@ -4,6 +4,7 @@
 #include "config/hosts.h"
 #include "device_server.h"
 #include "harness.h"
+#include "support/current_user_route.h"
 #include "support/temp_dir.h"
 
 namespace quarn::auth {
@@ -19,10 +20,7 @@ using testing::Outcome;
 class Login : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/users/me", [this](const httplib::Request&, httplib::Response& res) {
-      res.status = status_;
-      res.set_content(answer_, "application/json");
-    });
+    ::quarn::testing::ServeCurrentUser(server_, status_, answer_);
     server_.Start();
     host_ = server_.URL();
   }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "support/current_user_route.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -16,10 +17,7 @@ namespace {
 class AuthProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/users/me", [this](const httplib::Request&, httplib::Response& res) {
-      res.status = status_;
-      res.set_content(answer_, "application/json");
-    });
+    ServeCurrentUser(server_, status_, answer_);
     server_.Start();
     host_ = server_.URL();
   }

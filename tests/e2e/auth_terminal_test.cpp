@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "support/current_user_route.h"
 #include "support/temp_dir.h"
 #include "support/terminal_run.h"
 #include "support/test_server.h"
@@ -12,9 +13,7 @@ namespace {
 class AuthTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/users/me", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"status":"success","data":{"id":"u-9","email":"tty-user@example.com"}})", "application/json");
-    });
+    ServeCurrentUser(server_, R"({"status":"success","data":{"id":"u-9","email":"tty-user@example.com"}})");
     server_.Start();
   }
   std::vector<std::string> env() const { return {"TELVIO_CONFIG_DIR=" + dir_.Path()}; }

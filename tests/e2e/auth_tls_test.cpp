@@ -1,6 +1,7 @@
 // Login against a local HTTPS server with a self-signed certificate, as a process.
 #include <gtest/gtest.h>
 
+#include "support/current_user_route.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -12,9 +13,7 @@ namespace {
 class AuthTLS : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/api/v2/users/me", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"status":"success","data":{"id":"u-9","email":"secure-user@example.com"}})", "application/json");
-    });
+    ServeCurrentUser(server_, R"({"status":"success","data":{"id":"u-9","email":"secure-user@example.com"}})");
     server_.Start();
   }
   ProcessResult run(std::vector<std::string> args, const std::string& input) {

@@ -10,6 +10,7 @@
 #include "base/percent_encoding.h"
 #include "generated/telvio/table.h"
 #include "http/client.h"
+#include "recording_sink.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
 #include "support/result_assert.h"
@@ -21,13 +22,6 @@ namespace {
 using testing::TestServer;
 
 const http::Context kCtx = http::Context::Background();
-
-// Remembers every line shown and every clear, in order.
-struct RecordingSink : ProgressSink {
-  std::vector<std::string> events;
-  void Show(std::string_view line) override { events.push_back(std::string(line)); }
-  void Clear() override { events.push_back("<clear>"); }
-};
 
 int intParam(const httplib::Request& req, const char* name, int fallback) {
   return req.has_param(name) ? std::stoi(req.get_param_value(name)) : fallback;

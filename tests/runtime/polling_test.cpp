@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "http/client.h"
 #include "http/host_name.h"
+#include "recording_sink.h"
 #include "runtime/errors.h"
 #include "runtime/progress.h"
 #include "support/result_assert.h"
@@ -23,12 +24,6 @@ using std::chrono::nanoseconds;
 using testing::TestServer;
 
 const http::Context kCtx = http::Context::Background();
-
-struct RecordingSink : ProgressSink {
-  std::vector<std::string> events;
-  void Show(std::string_view line) override { events.push_back(std::string(line)); }
-  void Clear() override { events.push_back("<clear>"); }
-};
 
 // A server, a fake clock that only the recorded sleeps move, and a progress recorder.
 class PollTest : public ::testing::Test {
