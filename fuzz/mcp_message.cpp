@@ -10,6 +10,7 @@
 #include "generated/mount.h"
 #include "mcp/serve.h"
 #include "mcp/session.h"
+#include "mcp/tools.h"
 #include "quarn/run.h"
 
 extern const std::string_view kEmbeddedManifest;

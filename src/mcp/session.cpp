@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/json.h"
+#include "mcp/jsonrpc.h"
+#include "mcp/tools.h"
 
 namespace quarn::mcp {
 namespace {

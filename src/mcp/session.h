@@ -2,15 +2,19 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
+#include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "mcp/jsonrpc.h"
-#include "mcp/tools.h"
+#include <nlohmann/json_fwd.hpp>
 
 namespace quarn::mcp {
+
+class Tools;
+struct Message;
+struct RpcError;
 
 /// The protocol revisions this server speaks, newest first.
 inline constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-25", "2025-06-18", "2025-03-26",

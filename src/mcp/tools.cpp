@@ -6,8 +6,11 @@
 #include "base/json.h"
 #include "base/number.h"
 #include "base/text.h"
+#include "mcp/call_line.h"
 #include "mcp/call_result.h"
 #include "mcp/input_schema.h"
+#include "mcp/jsonrpc.h"
+#include "mcp/operations.h"
 #include "mcp/tool_definitions.h"
 #include "mcp/tool_name.h"
 
@@ -81,6 +84,8 @@ Tools::Tools(Runner runner, ToolsOptions options, std::ostream& log)
                CallToolDefinition(options_.program, options_.allow_write)};
   }
 }
+
+Tools::~Tools() = default;
 
 std::string Tools::Instructions() const {
   std::string text = options_.mode == ToolMode::kCatalog

@@ -5,18 +5,21 @@
 #include <expected>
 #include <iosfwd>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/error.h"
-#include "mcp/call_line.h"
-#include "mcp/jsonrpc.h"
-#include "mcp/operations.h"
 #include "mcp/runner.h"
+#include "mcp/session_pins.h"
 
 namespace quarn::mcp {
+
+struct CallRequest;
+struct Operation;
+struct RpcError;
 
 enum class ToolMode {
   kCatalog,     ///< search, show and call: a small list, whatever the catalog holds
@@ -39,6 +42,8 @@ class Tools {
  public:
   /// `log` takes what runs write on their error stream besides a failure's envelope.
   Tools(Runner runner, ToolsOptions options, std::ostream& log);
+  // Out of line, where the JSON values it holds are complete.
+  ~Tools();
 
   /// tools/list: {"tools": [...], "nextCursor": ...} from the params' cursor (the start when
   /// absent). Fails with kInvalidParams for a cursor this server did not hand out, and with

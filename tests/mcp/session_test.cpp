@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "in_process_runner.h"
 #include "mcp/serve.h"
+#include "mcp/tools.h"
 
 namespace quarn::mcp {
 namespace {

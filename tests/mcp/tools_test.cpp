@@ -9,6 +9,8 @@
 #include "base/json.h"
 #include "in_process_runner.h"
 #include "mcp/call_result.h"
+#include "mcp/jsonrpc.h"
+#include "mcp/operations.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
