@@ -2,12 +2,11 @@
 // few dozen writes, not a million, and none of the output is held whole.
 #pragma once
 
-#include <cstddef>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "base/piece_buffer.h"
 #include "output/output.h"
 
 namespace quarn::output {
@@ -15,10 +14,12 @@ namespace quarn::output {
 class PieceWriter {
  public:
   explicit PieceWriter(std::ostream& sink) : sink_(sink) {}
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
 
   void Add(std::string_view text) {
-    buffer_ += text;
-    if (buffer_.size() >= kPieceSize) flush();
+    pieces_.Text() += text;
+    pieces_.FlushIfFull();
   }
 
   /// The first write that failed so far, if any.
@@ -26,21 +27,18 @@ class PieceWriter {
 
   /// Writes what is left; the first write that failed, if any.
   base::Status Finish() {
-    flush();
+    pieces_.Flush();
     return status_;
   }
 
  private:
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 16;
-
-  void flush() {
-    if (status_ && !buffer_.empty()) status_ = writeOutput(sink_, buffer_);
-    buffer_.clear();
-  }
-
   std::ostream& sink_;
-  std::string buffer_;
   base::Status status_;
+  // After a failed write the rest is dropped.
+  const base::PieceBuffer::Sink write_ = [this](std::string_view piece) {
+    if (status_) status_ = writeOutput(sink_, piece);
+  };
+  base::PieceBuffer pieces_{&write_};
 };
 
 }  // namespace quarn::output

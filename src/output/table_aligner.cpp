@@ -6,12 +6,6 @@
 #include "base/utf8.h"
 
 namespace quarn::output {
-namespace {
-
-// Laid-out text goes to the sink in pieces about this large.
-constexpr std::size_t kPieceSize = std::size_t{1} << 16;
-
-}  // namespace
 
 void TabAligner::Write(std::string_view text) {
   std::size_t start = 0;
@@ -38,10 +32,10 @@ std::string TabAligner::Flush() {
 }
 
 void TabAligner::Flush(const Sink& sink) {
-  sink_ = &sink;
+  out_.SetSink(&sink);
   flushPending();
-  emit();
-  sink_ = nullptr;
+  out_.Flush();
+  out_.SetSink(nullptr);
 }
 
 void TabAligner::flushPending() {
@@ -91,20 +85,14 @@ void TabAligner::writeLines(std::size_t line0, std::size_t line1) {
     const std::size_t first = lineStart(i);
     for (std::size_t j = 0; j < lineSize(i); ++j) {
       const Cell& cell = cells_[first + j];
-      out_.append(buf_, pos_, cell.size);
+      out_.Text().append(buf_, pos_, cell.size);
       pos_ += cell.size;
-      if (j < widths_.size() && widths_[j] > cell.width) out_.append(widths_[j] - cell.width, pad_char_);
+      if (j < widths_.size() && widths_[j] > cell.width) out_.Text().append(widths_[j] - cell.width, pad_char_);
     }
     // The last line is the one still open; it has no line break of its own.
-    if (i + 1 < lineCount()) out_ += '\n';
-    if (out_.size() >= kPieceSize) emit();
+    if (i + 1 < lineCount()) out_.Text() += '\n';
+    out_.FlushIfFull();
   }
-}
-
-void TabAligner::emit() {
-  if (sink_ == nullptr || out_.empty()) return;
-  (*sink_)(out_);
-  out_.clear();
 }
 
 void TabAligner::reset() {

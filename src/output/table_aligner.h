@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/piece_buffer.h"
+
 namespace quarn::output {
 
 /// Collects text in which "\t" (or "\v") ends a cell and "\n" ends a line, and lays it out
@@ -20,7 +22,7 @@ class TabAligner {
   TabAligner(std::size_t min_width, std::size_t padding, char pad_char)
       : min_width_(min_width), padding_(padding), pad_char_(pad_char) {}
 
-  using Sink = std::function<void(std::string_view)>;
+  using Sink = base::PieceBuffer::Sink;
 
   void Write(std::string_view text);
   /// Ends the pending cell, lays out everything written since the last flush and returns it.
@@ -41,7 +43,6 @@ class TabAligner {
   std::size_t lineSize(std::size_t line) const;
   void layout(std::size_t line0, std::size_t line1);
   void writeLines(std::size_t line0, std::size_t line1);
-  void emit();
   void reset();
 
   std::size_t min_width_;
@@ -55,8 +56,7 @@ class TabAligner {
   std::vector<std::size_t> line_ends_;
   std::vector<std::size_t> widths_;  // widths of the columns being laid out
   std::size_t pos_ = 0;              // next unwritten byte of buf_
-  std::string out_;
-  const Sink* sink_ = nullptr;  // while Flush(sink) runs
+  base::PieceBuffer out_;            // with a sink while Flush(sink) runs
 };
 
 /// The layout TabAligner(0, padding, pad_char) gives lines that all have one cell per

@@ -11,6 +11,7 @@
 #include "base/json.h"
 #include "base/json_node.h"
 #include "base/json_tape.h"
+#include "base/piece_buffer.h"
 #include "base/utf8.h"
 #include "base/yaml_scalar.h"
 #include "output/natural_order.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr std::uint64_t kExactDoubleLimit = std::uint64_t{1} << 53;
 // Implicit keys may be at most 1024 characters long; longer ones need the "? " form.
 constexpr std::size_t kMaxImplicitKey = 1000;
-
-using Sink = std::function<void(std::string_view)>;
-
-// The pieces handed to a sink are about this large.
-constexpr std::size_t kPieceSize = std::size_t{1} << 16;
 
 // Integers up to 2^53 in magnitude as FormatNumberG writes their double; beyond, all their digits.
 std::string integerScalar(std::string_view literal) {
@@ -51,7 +47,7 @@ std::string stringScalar(std::string_view raw) {
 template <class Node>
 class Emitter {
  public:
-  explicit Emitter(const Sink* sink) : sink_(sink) {}
+  explicit Emitter(const base::PieceBuffer::Sink* sink) : pieces_(sink) {}
 
   // The document; with a sink, handed over in pieces and nothing returned.
   base::Result<std::string> Run(const Node& root) {
@@ -61,8 +57,8 @@ class Emitter {
       writeScalarLine(root);
     }
     if (error_) return base::Fail(*error_);
-    flush();
-    return std::move(out_);
+    pieces_.Flush();
+    return pieces_.Take();
   }
 
  private:
@@ -72,8 +68,8 @@ class Emitter {
   }
 
   [[gnu::noinline]] void writeScalarLine(const Node& v) {
-    out_ += scalar(v);
-    out_ += '\n';
+    out() += scalar(v);
+    out() += '\n';
   }
 
   std::string scalar(const Node& v) {
@@ -98,7 +94,7 @@ class Emitter {
     return "null";
   }
 
-  void indent(int column) { out_.append(static_cast<std::size_t>(column), ' '); }
+  void indent(int column) { out().append(static_cast<std::size_t>(column), ' '); }
 
   // Writes a non-empty collection whose entries start at `column`; with `inlineFirst` the
   // first entry continues the current line (after a "- ").
@@ -123,7 +119,7 @@ class Emitter {
       writeKey(member.Key(), column, first && inlineFirst);
       first = false;
       writeValue(member, column);
-      flushFull();
+      pieces_.FlushIfFull();
     }
   }
 
@@ -132,13 +128,13 @@ class Emitter {
     arr.ForEach([&](const Node& item) {
       if (!(first && inlineFirst)) indent(column);
       first = false;
-      out_ += "- ";
+      out() += "- ";
       if (isBlockCollection(item)) {
         writeCollection(item, column + 2, true);
       } else {
         writeScalarLine(item);
       }
-      flushFull();
+      pieces_.FlushIfFull();
     });
   }
 
@@ -148,39 +144,30 @@ class Emitter {
     if (!inlineEntry) indent(column);
     const std::string text = stringScalar(key);
     if (text.size() > kMaxImplicitKey) {
-      out_ += "? ";
-      out_ += text;
-      out_ += '\n';
+      out() += "? ";
+      out() += text;
+      out() += '\n';
       indent(column);
     } else {
-      out_ += text;
+      out() += text;
     }
-    out_ += ':';
+    out() += ':';
   }
 
   // The value of a mapping entry whose key sits at `column`, written after its ':'.
   void writeValue(const Node& v, int column) {
     if (isBlockCollection(v)) {
-      out_ += '\n';
+      out() += '\n';
       writeCollection(v, column + 2, false);
     } else {
-      out_ += ' ';
+      out() += ' ';
       writeScalarLine(v);
     }
   }
 
-  void flushFull() {
-    if (out_.size() >= kPieceSize) flush();
-  }
+  std::string& out() { return pieces_.Text(); }
 
-  void flush() {
-    if (sink_ == nullptr || out_.empty()) return;
-    (*sink_)(out_);
-    out_.clear();
-  }
-
-  const Sink* sink_;
-  std::string out_;
+  base::PieceBuffer pieces_;
   std::optional<std::string> error_;
 };
 

@@ -15,13 +15,8 @@ void JsonWriter::Int(std::int64_t n) {
 void JsonWriter::Number(double x) { Literal(FormatNumberECMA(x)); }
 
 void JsonWriter::EndDocument() {
-  if (indented_) out_ += '\n';
-  if (sink_ != nullptr) flush();
-}
-
-void JsonWriter::flush() {
-  (*sink_)(out_);
-  out_.clear();
+  if (indented_) out() += '\n';
+  pieces_.Flush();
 }
 
 }  // namespace quarn::base

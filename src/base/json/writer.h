@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/json/string_escape.h"
+#include "base/piece_buffer.h"
 
 namespace quarn::base {
 
@@ -22,10 +23,10 @@ enum class JsonLayout { kCompact, kIndented };
 /// in pieces of about 64 KiB (FlushIfFull, EndDocument) instead of being kept whole.
 class JsonWriter {
  public:
-  using Sink = std::function<void(std::string_view)>;
+  using Sink = PieceBuffer::Sink;
 
   explicit JsonWriter(JsonLayout layout, const Sink* sink = nullptr)
-      : indented_(layout == JsonLayout::kIndented), sink_(sink) {}
+      : indented_(layout == JsonLayout::kIndented), pieces_(sink) {}
 
   void BeginObject() { open('{'); }
   void EndObject() { close('}'); }
@@ -33,7 +34,7 @@ class JsonWriter {
   void EndArray() { close(']'); }
   void Key(std::string_view key) {
     beforeValue();
-    AppendJsonString(out_, key);
+    AppendJsonString(out(), key);
     afterKey();
   }
   /// A key that needs no escaping, or is escaped already: written between quotes as it is.
@@ -44,7 +45,7 @@ class JsonWriter {
   }
   void String(std::string_view s) {
     beforeValue();
-    AppendJsonString(out_, s);
+    AppendJsonString(out(), s);
   }
   /// A string that needs no escaping, or is escaped already: written between quotes as it is.
   void PlainString(std::string_view s) {
@@ -54,7 +55,7 @@ class JsonWriter {
   /// A number or a literal, written as it is ("12", "true", "null").
   void Literal(std::string_view token) {
     beforeValue();
-    out_ += token;
+    out() += token;
   }
   void Bool(bool b) { Literal(b ? "true" : "false"); }
   void Null() { Literal("null"); }
@@ -63,18 +64,16 @@ class JsonWriter {
   void Number(double x);
 
   [[nodiscard]] bool Indented() const { return indented_; }
-  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
+  void Reserve(std::size_t bytes) { out().reserve(bytes); }
   /// With a sink, hands the text written so far over once it fills a piece.
-  void FlushIfFull() {
-    if (sink_ != nullptr && out_.size() >= kPieceSize) flush();
-  }
+  void FlushIfFull() { pieces_.FlushIfFull(); }
   /// Ends the document: indented, with a line feed; with a sink, hands the rest over.
   void EndDocument();
   /// The text written and not handed to a sink.
-  [[nodiscard]] std::string Take() { return std::move(out_); }
+  [[nodiscard]] std::string Take() { return pieces_.Take(); }
 
  private:
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 16;
+  std::string& out() { return pieces_.Text(); }
 
   // What comes before the next value: one state rather than several flags, since the
   // compiler reloads members after every byte written.
@@ -95,7 +94,7 @@ class JsonWriter {
   }
   void open(char c) {
     beforeValue();
-    out_ += c;
+    out() += c;
     ++depth_;
     before_ = Before::kFirst;
   }
@@ -103,7 +102,7 @@ class JsonWriter {
     --depth_;
     if (before_ != Before::kFirst) separate(false);
     before_ = depth_ == 0 ? Before::kNothing : Before::kNext;
-    out_ += c;
+    out() += c;
   }
   // A comma when asked, then, indented, a new line at the current depth.
   void separate(bool comma) {
@@ -123,24 +122,21 @@ class JsonWriter {
       p[s.size() + 1] = '"';
     });
   }
-  void put(std::string_view s) { out_.append(s.data(), s.size()); }
+  void put(std::string_view s) { out().append(s.data(), s.size()); }
   // Appends `n` bytes that `fill` writes, with one check of the capacity for all of them.
   template <class F>
   void put(std::size_t n, F fill) {
-    const std::size_t at = out_.size();
+    const std::size_t at = out().size();
     // The new length is returned as computed here: libstdc++ 12 passes the grown capacity.
-    out_.resize_and_overwrite(at + n, [&](char* p, std::size_t) {
+    out().resize_and_overwrite(at + n, [&](char* p, std::size_t) {
       fill(p + at);
       return at + n;
     });
   }
-  void flush();
-
   bool indented_;
   Before before_ = Before::kNothing;
   std::size_t depth_ = 0;  // containers open
-  const Sink* sink_;
-  std::string out_;
+  PieceBuffer pieces_;
 };
 
 }  // namespace quarn::base
