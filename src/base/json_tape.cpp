@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "base/json/byte_scan.h"
 #include "base/json/string_literal.h"
+#include "base/json/value_skip.h"
 #include "base/utf8.h"
 
 namespace quarn::base {
@@ -54,11 +55,7 @@ class JsonTape::Recorder {
  private:
   bool at(char c) const { return pos_ < in_.size() && in_[pos_] == c; }
 
-  void skipSpace() {
-    while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\n' || in_[pos_] == '\r' || in_[pos_] == '\t')) {
-      ++pos_;
-    }
-  }
+  void skipSpace() { pos_ = SkipJsonSpace(in_, pos_); }
 
   std::string_view name(const Item& item) const { return tape_.view(item.nameBegin, item.nameSize); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/json/reader.h"
+#include "base/json/value_skip.h"
 
 namespace quarn::base {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 // Whether the value `text` holds opens with `open`: the reader takes null for an empty
 // container, which these functions do not.
 bool opensWith(std::string_view text, char open) {
-  const std::size_t i = text.find_first_not_of(" \t\n\r");
-  return i != std::string_view::npos && text[i] == open;
+  const std::size_t i = SkipJsonSpace(text, 0);
+  return i < text.size() && text[i] == open;
 }
 
 // Calls `element` with each element text of the array that `text` holds; false when it holds none.

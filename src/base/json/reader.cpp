@@ -9,13 +9,7 @@
 
 namespace quarn::base {
 
-void JsonReader::skipSpace() {
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-    ++pos_;
-  }
-}
+void JsonReader::skipSpace() { pos_ = SkipJsonSpace(text_, pos_); }
 
 bool JsonReader::fail() {
   failed_ = true;
@@ -83,17 +77,11 @@ bool JsonReader::readKey(std::string_view& key) {
 
 bool JsonReader::number(std::string_view& digits) {
   skipSpace();
-  const std::size_t start = pos_;
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
-    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) break;
-    ++pos_;
-  }
-  digits = text_.substr(start, pos_ - start);
-  for (const char c : digits) {
-    if (c >= '0' && c <= '9') return true;
-  }
-  return fail();
+  const std::size_t end = SkipJsonNumber(text_, pos_);
+  if (end == std::string_view::npos) return fail();
+  digits = text_.substr(pos_, end - pos_);
+  pos_ = end;
+  return true;
 }
 
 bool JsonReader::String(std::string& out) {

@@ -3,19 +3,18 @@
 #include <algorithm>
 
 #include "base/json/string_literal.h"
+#include "base/json/value_skip.h"
 #include "base/json/writer.h"
 
 namespace quarn::base {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool endsToken(char c) { return isSpace(c) || c == ',' || c == ':' || c == ']' || c == '}'; }
+bool endsToken(char c) { return IsJsonSpace(c) || c == ',' || c == ':' || c == ']' || c == '}'; }
 
 }  // namespace
 
 void WriteJsonText(JsonWriter& w, std::string_view json) {
-  if (!w.Indented() && std::none_of(json.begin(), json.end(), isSpace)) return w.Literal(json);  // already compact
+  if (!w.Indented() && std::none_of(json.begin(), json.end(), IsJsonSpace)) return w.Literal(json);  // already compact
   for (std::size_t i = 0; i < json.size();) {
     switch (json[i]) {
       case '{': w.BeginObject(); ++i; break;
@@ -27,8 +26,7 @@ void WriteJsonText(JsonWriter& w, std::string_view json) {
         if (end == std::string_view::npos) return w.Literal(json.substr(i));  // not JSON: the rest as it is
         const std::string_view content = json.substr(i + 1, end - i - 2);
         // A key is followed by its colon.
-        std::size_t next = end;
-        while (next < json.size() && isSpace(json[next])) ++next;
+        const std::size_t next = SkipJsonSpace(json, end);
         if (next < json.size() && json[next] == ':') {
           w.PlainKey(content);
         } else {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/json/string_literal.h"
+#include "base/json/value_skip.h"
 
 namespace quarn::base {
 
@@ -32,11 +33,7 @@ void ScanJsonTokens(std::string_view text, Visitor& v) {
       }
       ++i;
     } else if (c == '-' || isDigit(c)) {
-      std::size_t end = i + 1;
-      while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
-                                   text[end] == '+' || text[end] == '-')) {
-        ++end;
-      }
+      const std::size_t end = JsonNumberRunEnd(text, i);
       v.Number(i, text.substr(i, end - i));
       i = end;
     } else {

@@ -45,5 +45,15 @@ TEST(SkipJsonValue, CountsTheLevelsOpenAround) {
   EXPECT_EQ(SkipJsonValue(empty_inside, 0), empty_inside.size());
 }
 
+TEST(SkipJsonNumber, TakesTheRunLooselyIfItHoldsADigit) {
+  EXPECT_EQ(JsonNumberRunEnd("-1.5e+3,", 0), 7u);
+  EXPECT_EQ(SkipJsonNumber("-1.5e+3,", 0), 7u);
+  EXPECT_EQ(SkipJsonNumber("1-2+3]", 0), 5u);
+  EXPECT_EQ(JsonNumberRunEnd("-e,", 0), 2u);
+  EXPECT_EQ(SkipJsonNumber("-e,", 0), kNone);
+  EXPECT_EQ(SkipJsonSpace(" \t\r\n x", 0), 5u);
+  EXPECT_EQ(SkipJsonSpace("  ", 0), 2u);
+}
+
 }  // namespace
 }  // namespace quarn::base
