@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/value_path.h"
+#include "http/client.h"
 
 namespace quarn::auth {
 namespace {

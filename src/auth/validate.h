@@ -8,9 +8,9 @@
 
 #include "base/error.h"
 #include "config/manifest.h"
-#include "runtime/auth_scheme.h"
 #include "http/context.h"
-#include "http/client.h"
+#include "http/host_options.h"
+#include "runtime/auth_scheme.h"
 
 namespace quarn::auth {
 

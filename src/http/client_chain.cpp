@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "http/curl_transport.h"
-#include "http/client.h"
+#include "http/host_options.h"
 #include "http/redact.h"
 #include "http/retry.h"
 #include "http/trace.h"
