@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/errors.h"
 #include "support/result_assert.h"
 #include "support/test_server.h"
