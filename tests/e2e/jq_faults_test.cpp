@@ -2,10 +2,20 @@
 // an error and the exit code jq documents, never a crash or an endless run.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "support/logged_in_platform.h"
 
 namespace quarn::testing {
 namespace {
+
+// A program, and what the run of it must give.
+struct JqCase {
+  const char* program;
+  int code;
+  const char* out;
+  const char* err;
+};
 
 class JqFaults : public LoggedInPlatform {
  protected:
@@ -22,27 +32,25 @@ class JqFaults : public LoggedInPlatform {
     env.insert(env.end(), {"TELVIO_CONFIG_DIR=" + dir_.Path(), "TELVIO_HOST=" + host_});
     return RunProcess(args, "", env);
   }
+
+  void expectEach(std::initializer_list<JqCase> cases) {
+    for (const auto& c : cases) {
+      auto r = jq(c.program);
+      EXPECT_EQ(r.exit_code, c.code) << c.program;
+      EXPECT_EQ(r.out, c.out) << c.program;
+      EXPECT_EQ(r.err, c.err) << c.program;
+    }
+  }
 };
 
 // Without the callbacks the library expects, these ended in a segmentation fault.
 TEST_F(JqFaults, InputsAndDebugHaveWhatTheLibraryNeeds) {
-  const struct {
-    const char* program;
-    int code;
-    const char* out;
-    const char* err;
-  } cases[] = {
+  expectEach({
       {"[inputs]", 0, "[]\n", ""},
       {"reduce inputs as $x (0; .+1)", 0, "0\n", ""},
       {"input", 1, "", "Error: jq: no more inputs: each JSON value of the response is the program's input in turn\n"},
       {".data[0] | debug | .fingerprint", 0, "f1\n", "jq debug: {\"fingerprint\":\"f1\"}\n"},
-  };
-  for (const auto& c : cases) {
-    auto r = jq(c.program);
-    EXPECT_EQ(r.exit_code, c.code) << c.program;
-    EXPECT_EQ(r.out, c.out) << c.program;
-    EXPECT_EQ(r.err, c.err) << c.program;
-  }
+  });
 }
 
 // The library aborted on an import without a search path; nothing is sent.
@@ -70,46 +78,24 @@ TEST_F(JqFaults, TheHomeLibraryFileIsNotRead) {
 
 // These never ended, grew until killed, aborted, or lost their error.
 TEST_F(JqFaults, FaultyBuiltinsEndWithAResultOrAnError) {
-  const struct {
-    const char* program;
-    int code;
-    const char* out;
-    const char* err;
-  } cases[] = {
+  expectEach({
       {R"("abc" | gsub(""; "x"))", 0, "xaxbxcx\n", ""},
       {R"("aéb" | [match(""; "g") | .offset])", 0, "[0,1,2,3]\n", ""},
       {R"("x" | indices(""))", 0, "[]\n", ""},
       {R"(1e300 | strftime("%Y"))", 1, "",
        "Error: jq: 1e+300 seconds since 1970 is out of range for a time (at most 1e16 either way)\n"},
       {"error(null)", 1, "", "Error: jq: error(null): null is not an error message\n"},
-  };
-  for (const auto& c : cases) {
-    auto r = jq(c.program);
-    EXPECT_EQ(r.exit_code, c.code) << c.program;
-    EXPECT_EQ(r.out, c.out) << c.program;
-    EXPECT_EQ(r.err, c.err) << c.program;
-  }
+  });
 }
 
 // halt_error: its input on standard error, a string as it is, and its code as the exit code.
 TEST_F(JqFaults, HaltErrorExitsWithItsCode) {
-  const struct {
-    const char* program;
-    int code;
-    const char* out;
-    const char* err;
-  } cases[] = {
+  expectEach({
       {R"("ok\n" | halt_error(0))", 0, "", "ok\n"},
       {R"(.data[0].fingerprint, ("stop" | halt_error(3)))", 3, "f1\n", "stop"},
       {R"({"a": 1} | halt_error)", 5, "", "{\"a\":1}\n"},
       {".data[0].fingerprint, halt, 2", 0, "f1\n", ""},
-  };
-  for (const auto& c : cases) {
-    auto r = jq(c.program);
-    EXPECT_EQ(r.exit_code, c.code) << c.program;
-    EXPECT_EQ(r.out, c.out) << c.program;
-    EXPECT_EQ(r.err, c.err) << c.program;
-  }
+  });
 }
 
 }  // namespace
